@@ -1,0 +1,52 @@
+#include <GL/glut.h>
+
+#include <cstdlib>
+
+#include "elapsed.h"
+#include "ship.h"
+
+namespace {
+
+Ship ship;
+int currentTime = 0;  // ms since glutInit, read at the start of this frame
+int previousTime = 0; // the first frame moves the ship by all the time since glutInit
+
+void display() {
+    currentTime = glutGet(GLUT_ELAPSED_TIME);
+    ship.update(elapsedMilliseconds(previousTime, currentTime));
+    previousTime = currentTime;
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-30, 30, -30, 30, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ship.draw();
+    glutSwapBuffers();
+}
+
+void keyboard(unsigned char key, int /*x*/, int /*y*/) {
+    if (key == 'q') {
+        std::exit(0);
+    }
+}
+
+// No pacing of our own: a new frame whenever the toolkit has nothing else to do.
+void idle() { glutPostRedisplay(); }
+
+} // namespace
+
+int main(int argc, char** argv) {
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(400, 400);
+    glutInitWindowPosition(100, 100);
+    glutCreateWindow("hello glut");
+    glutDisplayFunc(display);
+    glutKeyboardFunc(keyboard);
+    glutIdleFunc(idle);
+    glutMainLoop();
+    return 0;
+}

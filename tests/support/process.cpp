@@ -1,0 +1,130 @@
+#include "process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+extern char** environ;
+
+namespace xcheck {
+
+namespace {
+
+std::vector<char*> pointersTo(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (auto& s : strings) {
+        pointers.push_back(s.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+std::string makeTemporaryDirectory() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base ? base : "/tmp") + "/hello-glut-test-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::system_error(errno, std::generic_category(), "mkdtemp");
+    }
+    return pattern;
+}
+
+} // namespace
+
+Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& environment)
+    : directory_(makeTemporaryDirectory()) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const auto out = directory_ + "/stdout";
+    const auto err = directory_ + "/stderr";
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+
+    auto args = argv;
+    auto env = environment;
+    startedAt_ = Clock::now();
+    const int failed = posix_spawnp(&pid_, args.front().c_str(), &actions, nullptr,
+                                    pointersTo(args).data(), pointersTo(env).data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        throw std::system_error(failed, std::generic_category(), "cannot start " + argv.front());
+    }
+}
+
+Process::~Process() {
+    kill();
+    std::remove((directory_ + "/stdout").c_str());
+    std::remove((directory_ + "/stderr").c_str());
+    rmdir(directory_.c_str());
+}
+
+bool Process::reap(int options) {
+    if (status_) {
+        return true;
+    }
+    int raw = 0;
+    if (waitpid(pid_, &raw, options) != pid_) {
+        return false;
+    }
+    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    return true;
+}
+
+bool Process::running() { return !reap(WNOHANG); }
+
+std::optional<int> Process::waitForExit(std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (!reap(WNOHANG)) {
+        if (Clock::now() >= deadline) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status_;
+}
+
+void Process::kill() {
+    if (pid_ <= 0 || reap(WNOHANG)) {
+        return;
+    }
+    ::kill(pid_, SIGTERM);
+    if (!waitForExit(std::chrono::seconds(2))) {
+        ::kill(pid_, SIGKILL);
+        reap(0);
+    }
+}
+
+std::string Process::standardOutput() const { return readFile(directory_ + "/stdout"); }
+std::string Process::standardError() const { return readFile(directory_ + "/stderr"); }
+
+std::vector<std::string> environmentWith(const std::string& name, const std::string& value) {
+    std::vector<std::string> result;
+    const auto prefix = name + "=";
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::string(*entry).rfind(prefix, 0) != 0) {
+            result.emplace_back(*entry);
+        }
+    }
+    if (!value.empty()) {
+        result.push_back(prefix + value);
+    }
+    return result;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace xcheck

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace xcheck {
+
+using Clock = std::chrono::steady_clock;
+
+// A child process whose standard output and error go to files of its own. Killed if still
+// running when it goes out of scope.
+class Process {
+public:
+    // `environment` entries are "NAME=value"; the child gets exactly these.
+    Process(const std::vector<std::string>& argv, const std::vector<std::string>& environment);
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    bool running();
+    // The exit status once it has ended by itself, or nothing if it is still running by then.
+    // A child killed by a signal reports 128 + the signal number, as a shell would.
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout);
+    void kill();
+
+    std::string standardOutput() const;
+    std::string standardError() const;
+    pid_t pid() const { return pid_; }
+    Clock::time_point startedAt() const { return startedAt_; }
+
+private:
+    bool reap(int options);
+
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+    Clock::time_point startedAt_;
+    std::string directory_;
+};
+
+// This process's environment with `name` set to `value`, or removed when `value` is empty.
+std::vector<std::string> environmentWith(const std::string& name, const std::string& value);
+
+std::string readFile(const std::string& path);
+
+} // namespace xcheck

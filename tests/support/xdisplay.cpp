@@ -1,0 +1,208 @@
+#include "xdisplay.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <thread>
+
+namespace xcheck {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Windows come and go under the tests' feet; a request on a gone one must not end the test.
+int lastXError = 0;
+int recordError(Display*, XErrorEvent* event) {
+    lastXError = event->error_code;
+    return 0;
+}
+
+std::string readDisplayNumber(int fd, std::chrono::milliseconds timeout) {
+    std::string number;
+    const auto deadline = Clock::now() + timeout;
+    while (number.empty() || number.back() != '\n') {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd ready{fd, POLLIN, 0};
+        char c = 0;
+        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0 ||
+            read(fd, &c, 1) != 1) {
+            throw std::runtime_error("Xvfb did not report its display number");
+        }
+        number += c;
+    }
+    number.pop_back();
+    return number;
+}
+
+} // namespace
+
+VirtualDisplay::VirtualDisplay(const std::string& screen) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    try {
+        server_ = std::make_unique<Process>(
+            std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(pipeEnds[1]), "-screen",
+                                     "0", screen, "-nolisten", "tcp", "-noreset"},
+            environmentWith("DISPLAY", ""));
+    } catch (...) {
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        throw;
+    }
+    close(pipeEnds[1]);
+    try {
+        name_ = ":" + readDisplayNumber(pipeEnds[0], 15s);
+    } catch (...) {
+        close(pipeEnds[0]);
+        throw std::runtime_error("Xvfb did not start: " + server_->standardError());
+    }
+    close(pipeEnds[0]);
+    XSetErrorHandler(recordError);
+    connection_ = XOpenDisplay(name_.c_str());
+    if (connection_ == nullptr) {
+        throw std::runtime_error("cannot connect to Xvfb on " + name_);
+    }
+}
+
+VirtualDisplay::~VirtualDisplay() {
+    if (connection_ != nullptr) {
+        XCloseDisplay(connection_);
+    }
+}
+
+Window waitForWindow(Display* display, const std::string& title,
+                     std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    do {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count && found == 0; ++i) {
+                char* name = nullptr;
+                XWindowAttributes attributes;
+                if (XFetchName(display, children[i], &name) && name != nullptr) {
+                    if (title == name && XGetWindowAttributes(display, children[i], &attributes) &&
+                        attributes.map_state == IsViewable) {
+                        found = children[i];
+                    }
+                    XFree(name);
+                }
+            }
+            XFree(children);
+        }
+        if (found != 0) {
+            return found;
+        }
+        std::this_thread::sleep_for(20ms);
+    } while (Clock::now() < deadline);
+    return 0;
+}
+
+Geometry geometryOf(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    return {x, y, attributes.width, attributes.height};
+}
+
+Image capture(Display* display, Window window) {
+    const auto size = geometryOf(display, window);
+    const auto before = Clock::now();
+    XImage* raw = XGetImage(display, window, 0, 0, static_cast<unsigned>(size.width),
+                            static_cast<unsigned>(size.height), AllPlanes, ZPixmap);
+    const auto after = Clock::now();
+    if (raw == nullptr) {
+        throw std::runtime_error("cannot read the window's pixels");
+    }
+    Image image;
+    image.takenAt = before + (after - before) / 2;
+    image.width = size.width;
+    image.height = size.height;
+    image.pixels.reserve(static_cast<size_t>(size.width) * static_cast<size_t>(size.height));
+    for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) {
+            image.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(raw, x, y) & 0xffffff));
+        }
+    }
+    XDestroyImage(raw);
+    return image;
+}
+
+LitRegion litRegion(const Image& image) {
+    LitRegion region;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (image.at(x, y) == 0) {
+                continue;
+            }
+            if (region.count++ == 0) {
+                region.left = region.right = x;
+                region.top = region.bottom = y;
+            }
+            region.left = std::min(region.left, x);
+            region.right = std::max(region.right, x);
+            region.bottom = y;
+        }
+    }
+    return region;
+}
+
+void pressKeys(Display* display, Window window, const std::vector<std::string>& keysyms) {
+    std::vector<KeyCode> codes;
+    for (const auto& name : keysyms) {
+        const KeySym symbol = XStringToKeysym(name.c_str());
+        const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+        if (code == 0) {
+            throw std::runtime_error("no key on this keyboard for " + name);
+        }
+        codes.push_back(code);
+    }
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    for (const auto code : codes) {
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+    }
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
+        XTestFakeKeyEvent(display, *code, False, CurrentTime);
+    }
+    XSync(display, False);
+}
+
+int countRedraws(Display* display, Window window, std::chrono::milliseconds period) {
+    int eventBase = 0, errorBase = 0;
+    if (!XDamageQueryExtension(display, &eventBase, &errorBase)) {
+        throw std::runtime_error("the X server has no DAMAGE extension");
+    }
+    const Damage damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+    XSync(display, False);
+    int redraws = 0;
+    const auto deadline = Clock::now() + period;
+    while (Clock::now() < deadline) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == eventBase + XDamageNotify) {
+                ++redraws;
+                XDamageSubtract(display, damage, None, None);
+            }
+        }
+        XFlush(display);
+        std::this_thread::sleep_for(1ms);
+    }
+    XDamageDestroy(display, damage);
+    XSync(display, False);
+    return redraws;
+}
+
+} // namespace xcheck

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace xcheck {
+
+// An Xvfb server on a display number that was free, and a connection to it; both end with it.
+class VirtualDisplay {
+public:
+    explicit VirtualDisplay(const std::string& screen = "1024x768x24");
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    const std::string& name() const { return name_; } // ":N"
+    Display* connection() const { return connection_; }
+
+private:
+    std::unique_ptr<Process> server_;
+    std::string name_;
+    Display* connection_ = nullptr;
+};
+
+struct Geometry {
+    int x, y, width, height; // x and y on the root window
+};
+
+struct Image {
+    Clock::time_point takenAt; // half way through the round trip that fetched it
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels; // 0xRRGGBB, row by row from the top
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+};
+
+// Where the non-black pixels of an image are.
+struct LitRegion {
+    int count = 0;
+    int left = 0, top = 0, right = -1, bottom = -1; // inclusive
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+    double centreX() const { return (left + right + 1) / 2.0; }
+    double centreY() const { return (top + bottom + 1) / 2.0; }
+};
+
+// The viewable top-level window with this title; 0 if none appears in time.
+Window waitForWindow(Display* display, const std::string& title,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(10));
+Geometry geometryOf(Display* display, Window window);
+Image capture(Display* display, Window window);
+LitRegion litRegion(const Image& image);
+
+// Presses the keys in order and releases them in reverse, with the window focused.
+void pressKeys(Display* display, Window window, const std::vector<std::string>& keysyms);
+
+// How many times the window's contents were replaced over `period`, as the server saw it.
+int countRedraws(Display* display, Window window, std::chrono::milliseconds period);
+
+} // namespace xcheck
