@@ -1,11 +1,11 @@
 // The real program on a virtual X display of its own, seen and driven through X.
-#include <gtest/gtest.h>
-
 #include <iostream>
-#include <memory>
 #include <thread>
 
-#include "xdisplay.h"
+// gtest before Xlib, whose None macro it would trip over
+#include "hello_glut.h"
+
+#include "flight.h"
 
 namespace {
 
@@ -19,49 +19,6 @@ double secondsBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
-class HelloGlut : public testing::Test {
-protected:
-    void SetUp() override { display = std::make_unique<xcheck::VirtualDisplay>(); }
-
-    void TearDown() override {
-        if (program) {
-            program->kill();
-            EXPECT_EQ(program->standardOutput(), "");
-            EXPECT_EQ(program->standardError(), "");
-        }
-    }
-
-    // Starts the program with DISPLAY set to the test's display, or with the given arguments
-    // and no DISPLAY at all, and waits for its window.
-    void start(const std::vector<std::string>& arguments = {}) {
-        std::vector<std::string> argv{HELLO_GLUT};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        program = std::make_unique<xcheck::Process>(
-            argv, xcheck::environmentWith("DISPLAY", arguments.empty() ? display->name() : ""));
-        window = xcheck::waitForWindow(x(), "hello glut");
-        ASSERT_NE(window, 0u) << "no window; the program said: " << program->standardError();
-    }
-
-    Display* x() const { return display->connection(); }
-    xcheck::Image capture() const { return xcheck::capture(x(), window); }
-
-    // Captures until the ship is on screen, as the first frame shows it.
-    xcheck::Image firstLitFrame() {
-        for (auto deadline = Clock::now() + 5s; Clock::now() < deadline;) {
-            auto image = capture();
-            if (xcheck::litRegion(image).count > 0) {
-                return image;
-            }
-        }
-        ADD_FAILURE() << "the ship never showed";
-        return {};
-    }
-
-    std::unique_ptr<xcheck::VirtualDisplay> display;
-    std::unique_ptr<xcheck::Process> program;
-    Window window = 0;
-};
-
 TEST_F(HelloGlut, OpensOneWindowTitledHelloGlut400By400At100100) {
     start();
     const auto geometry = xcheck::geometryOf(x(), window);
@@ -73,43 +30,24 @@ TEST_F(HelloGlut, OpensOneWindowTitledHelloGlut400By400At100100) {
 
 TEST_F(HelloGlut, ShipRisesFromTheCentreAtTenUnitsPerSecond) {
     start();
-    firstLitFrame();
-    struct Sample {
-        double t, centreY;
-    };
-    std::vector<Sample> samples;
-    for (;;) {
-        const auto image = capture();
-        const auto arrow = xcheck::litRegion(image);
-        if (arrow.count == 0 || arrow.top < 10) {
-            break; // nearly out at the top: no longer the whole arrow
-        }
+    const auto flight = xcheck::watchFlight(x(), window, program->startedAt());
+    ASSERT_GE(flight.sightings.size(), 10u) << "too few frames seen while the ship crossed";
+    for (const auto& [t, arrow] : flight.sightings) {
         SCOPED_TRACE(testing::Message() << "arrow at rows " << arrow.top << "-" << arrow.bottom);
         EXPECT_TRUE(arrow.width() >= 6 && arrow.width() <= 8) << arrow.width();
         EXPECT_TRUE(arrow.height() >= 12 && arrow.height() <= 15) << arrow.height();
         EXPECT_NEAR(arrow.centreX(), 200, 1);
-        samples.push_back({secondsBetween(program->startedAt(), image.takenAt), arrow.centreY()});
-        std::this_thread::sleep_for(40ms);
     }
-    ASSERT_GE(samples.size(), 10u) << "too few frames seen while the ship crossed the view";
+    std::cout << "ship speed " << flight.pixelsPerSecond << " px/s over "
+              << flight.sightings.size() << " captures in "
+              << flight.sightings.back().t - flight.sightings.front().t
+              << " s; at the centre " << flight.centreAt << " s after start\n";
+    RecordProperty("pixels_per_second", std::to_string(flight.pixelsPerSecond));
 
-    // Least squares over every capture: pixel rounding and frame latency even out.
-    double n = 0, st = 0, sy = 0, stt = 0, sty = 0;
-    for (const auto& s : samples) {
-        n += 1, st += s.t, sy += s.centreY, stt += s.t * s.t, sty += s.t * s.centreY;
-    }
-    const double slope = (n * sty - st * sy) / (n * stt - st * st);
-    const double speed = -slope;
-    const double leftCentreAt = (200 - (sy - slope * st) / n) / slope;
-    std::cout << "ship speed " << speed << " px/s over " << samples.size() << " captures in "
-              << samples.back().t - samples.front().t << " s; left the centre " << leftCentreAt
-              << " s after start\n";
-    RecordProperty("pixels_per_second", std::to_string(speed));
-
-    EXPECT_NEAR(speed, kPixelsPerSecond, 0.1 * kPixelsPerSecond);
-    // Rising from the centre: at the centre between start and the first capture.
-    EXPECT_GE(leftCentreAt, -0.1);
-    EXPECT_LE(leftCentreAt, samples.front().t);
+    EXPECT_NEAR(flight.pixelsPerSecond, kPixelsPerSecond, 0.1 * kPixelsPerSecond);
+    // Rising from the centre: it was there between start and the first capture.
+    EXPECT_GE(flight.centreAt, -0.1);
+    EXPECT_LE(flight.centreAt, flight.sightings.front().t);
 }
 
 TEST_F(HelloGlut, ViewStaysEmptyButRedrawnOnceTheShipHasFlownOut) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,9 +73,11 @@ bool Process::reap(int options) {
         return true;
     }
     int raw = 0;
-    if (waitpid(pid_, &raw, options) != pid_) {
+    rusage usage{};
+    if (wait4(pid_, &raw, options, &usage) != pid_) {
         return false;
     }
+    peakResidentKb_ = usage.ru_maxrss;
     status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     return true;
 }
@@ -101,6 +104,17 @@ void Process::kill() {
         ::kill(pid_, SIGKILL);
         reap(0);
     }
+}
+
+long Process::residentKb() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return 0;
 }
 
 std::string Process::standardOutput() const { return readFile(directory_ + "/stdout"); }

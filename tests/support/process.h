@@ -27,6 +27,11 @@ public:
     std::optional<int> waitForExit(std::chrono::milliseconds timeout);
     void kill();
 
+    // Resident memory now, from /proc; 0 once it has ended.
+    long residentKb() const;
+    // The most it ever had resident, known once it has ended.
+    long peakResidentKb() const { return peakResidentKb_; }
+
     std::string standardOutput() const;
     std::string standardError() const;
     pid_t pid() const { return pid_; }
@@ -37,6 +42,7 @@ private:
 
     pid_t pid_ = -1;
     std::optional<int> status_;
+    long peakResidentKb_ = 0;
     Clock::time_point startedAt_;
     std::string directory_;
 };

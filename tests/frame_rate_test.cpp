@@ -1,0 +1,79 @@
+// Motion by elapsed time, whatever the frame rate or the time it took to start.
+#include <iostream>
+#include <thread>
+
+// gtest before Xlib, whose None macro it would trip over
+#include "hello_glut.h"
+
+#include "flight.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double kPixelsPerUnit = 400 / 60.0;
+constexpr double kPixelsPerSecond = 10 * kPixelsPerUnit;
+
+struct Measured {
+    double pixelsPerSecond, framesPerSecond;
+};
+
+class FrameRate : public HelloGlut {
+protected:
+    // Flies the ship across with each buffer swap slowed by `swapSleepMs`.
+    Measured fly(int swapSleepMs) {
+        xcheck::SharedFrameCounter counter;
+        start({}, withShim(counter, {"FRAME_SHIM_SWAP_SLEEP_MS=" + std::to_string(swapSleepMs)}));
+        const auto before = counter.swaps();
+        const auto flight = xcheck::watchFlight(x(), window, program->startedAt());
+        const auto frames = static_cast<double>(counter.swaps() - before);
+        EXPECT_GE(flight.sightings.size(), 10u);
+        const double seconds = flight.sightings.back().t - flight.sightings.front().t;
+        stop();
+        return {flight.pixelsPerSecond, frames / seconds};
+    }
+};
+
+TEST_F(FrameRate, ShipSpeedIsTheSameAtFullRateAndAtTwentyFiveFramesPerSecond) {
+    const auto full = fly(0);
+    const auto slowed = fly(40);
+    std::cout << "full rate: " << full.framesPerSecond << " frames/s, " << full.pixelsPerSecond
+              << " px/s; slowed: " << slowed.framesPerSecond << " frames/s, "
+              << slowed.pixelsPerSecond << " px/s\n";
+
+    EXPECT_NEAR(slowed.framesPerSecond, 25, 7) << "the slowing did not take";
+    EXPECT_GT(full.framesPerSecond, 2 * slowed.framesPerSecond);
+    EXPECT_NEAR(full.pixelsPerSecond, kPixelsPerSecond, 0.1 * kPixelsPerSecond);
+    EXPECT_NEAR(slowed.pixelsPerSecond, kPixelsPerSecond, 0.1 * kPixelsPerSecond);
+}
+
+TEST_F(FrameRate, FirstFrameMovesTheShipByAllTheTimeSinceStart) {
+    xcheck::SharedFrameCounter counter;
+    start({}, withShim(counter, {"FRAME_SHIM_MAP_DELAY_MS=1500"})); // a slow window creation
+    const auto arrow = xcheck::litRegion(firstLitFrame());
+    // Already 15 units up, not setting out from the centre.
+    EXPECT_LE(arrow.centreY(), 200 - 15 * kPixelsPerUnit + 1);
+    EXPECT_GT(arrow.count, 0);
+}
+
+TEST(WithoutADisplay, EndsThroughTheToolkitsErrorPromptly) {
+    ASSERT_NE(access("/tmp/.X11-unix/X9999", F_OK), 0) << "display :9999 exists here";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string display;
+    } cases[] = {{{"-display", ":9999"}, ""}, {{}, ""}, {{}, ":9999"}};
+    for (const auto& c : cases) {
+        std::vector<std::string> argv{HELLO_GLUT};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        xcheck::Process program(argv, xcheck::environmentWith("DISPLAY", c.display));
+        const auto status = program.waitForExit(5s);
+        SCOPED_TRACE(testing::Message() << argv.size() - 1 << " arguments, DISPLAY=" << c.display);
+        ASSERT_TRUE(status.has_value()) << "still running";
+        EXPECT_NE(*status, 0);
+        EXPECT_LT(*status, 128) << "killed by a signal";
+        EXPECT_NE(program.standardError(), "") << "the toolkit said nothing";
+        EXPECT_EQ(program.standardOutput(), "");
+    }
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+#pragma once
+// The fixture of the tests that run the real program: a virtual display of its own for every
+// test, and the program started on it with its window found.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame_counter.h"
+#include "process.h"
+#include "xdisplay.h"
+
+class HelloGlut : public testing::Test {
+protected:
+    void SetUp() override { display = std::make_unique<xcheck::VirtualDisplay>(screen()); }
+
+    void TearDown() override {
+        if (program) {
+            program->kill();
+            EXPECT_EQ(program->standardOutput(), "");
+            EXPECT_EQ(program->standardError(), "");
+        }
+    }
+
+    virtual std::string screen() const { return "1024x768x24"; }
+
+    // Starts the program with DISPLAY set to the test's display, or, when given arguments, with
+    // those and no DISPLAY at all; `environment` adds entries such as LD_PRELOAD=...
+    void start(const std::vector<std::string>& arguments = {},
+               const std::vector<std::string>& environment = {}) {
+        std::vector<std::string> argv{HELLO_GLUT};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        auto env = xcheck::environmentWith("DISPLAY", arguments.empty() ? display->name() : "");
+        env.insert(env.end(), environment.begin(), environment.end());
+        program = std::make_unique<xcheck::Process>(argv, env);
+        window = xcheck::waitForWindow(x(), "hello glut");
+        ASSERT_NE(window, 0u) << "no window; the program said: " << program->standardError();
+    }
+
+    // Ends the program and waits for its window to go, so that another can start.
+    void stop() {
+        TearDown();
+        while (xcheck::waitForWindow(x(), "hello glut", std::chrono::milliseconds(0)) != 0) {
+        }
+        program.reset();
+    }
+
+    // Entries that preload the frame shim, pointed at `counter`.
+    static std::vector<std::string> withShim(const xcheck::SharedFrameCounter& counter,
+                                             std::vector<std::string> more = {}) {
+        more.push_back(std::string("LD_PRELOAD=") + FRAME_SHIM);
+        more.push_back(counter.environmentEntry());
+        return more;
+    }
+
+    Display* x() const { return display->connection(); }
+    xcheck::Image capture() const { return xcheck::capture(x(), window); }
+
+    // Captures until the ship is on screen.
+    xcheck::Image firstLitFrame() {
+        for (auto deadline = xcheck::Clock::now() + std::chrono::seconds(5);
+             xcheck::Clock::now() < deadline;) {
+            auto image = capture();
+            if (xcheck::litRegion(image).count > 0) {
+                return image;
+            }
+        }
+        ADD_FAILURE() << "the ship never showed";
+        return {};
+    }
+
+    std::unique_ptr<xcheck::VirtualDisplay> display;
+    std::unique_ptr<xcheck::Process> program;
+    Window window = 0;
+};

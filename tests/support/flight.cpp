@@ -1,0 +1,34 @@
+#include "flight.h"
+
+#include <thread>
+
+namespace xcheck {
+
+Flight watchFlight(Display* display, Window window, Clock::time_point startedAt) {
+    Flight flight;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline) {
+        const auto image = capture(display, window);
+        const auto arrow = litRegion(image);
+        if (arrow.count == 0 && flight.sightings.empty()) {
+            continue; // not drawn yet
+        }
+        if (arrow.count == 0 || arrow.top < 10) {
+            break; // no longer the whole arrow
+        }
+        flight.sightings.push_back(
+            {std::chrono::duration<double>(image.takenAt - startedAt).count(), arrow});
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    double n = 0, st = 0, sy = 0, stt = 0, sty = 0;
+    for (const auto& s : flight.sightings) {
+        const double y = s.arrow.centreY();
+        n += 1, st += s.t, sy += y, stt += s.t * s.t, sty += s.t * y;
+    }
+    const double slope = (n * sty - st * sy) / (n * stt - st * st);
+    flight.pixelsPerSecond = -slope;
+    flight.centreAt = (geometryOf(display, window).height / 2.0 - (sy - slope * st) / n) / slope;
+    return flight;
+}
+
+} // namespace xcheck

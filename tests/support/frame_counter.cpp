@@ -1,0 +1,41 @@
+#include "frame_counter.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace xcheck {
+
+SharedFrameCounter::SharedFrameCounter() {
+    const char* base = std::getenv("TMPDIR");
+    path_ = std::string(base ? base : "/tmp") + "/hello-glut-frames-XXXXXX";
+    const int fd = mkstemp(path_.data());
+    if (fd < 0 || ftruncate(fd, sizeof(FrameCounter)) != 0) {
+        throw std::runtime_error("cannot make a frame counter file");
+    }
+    void* shared = mmap(nullptr, sizeof(FrameCounter), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    if (shared == MAP_FAILED) {
+        throw std::runtime_error("cannot map the frame counter file");
+    }
+    shared_ = static_cast<FrameCounter*>(shared);
+}
+
+SharedFrameCounter::~SharedFrameCounter() {
+    munmap(shared_, sizeof(FrameCounter));
+    unlink(path_.c_str());
+}
+
+std::uint64_t SharedFrameCounter::swaps() const {
+    return __atomic_load_n(&shared_->swaps, __ATOMIC_RELAXED);
+}
+
+std::chrono::steady_clock::time_point SharedFrameCounter::firstSwap() const {
+    const auto ns = __atomic_load_n(&shared_->firstSwapNs, __ATOMIC_RELAXED);
+    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns));
+}
+
+} // namespace xcheck

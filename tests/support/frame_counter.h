@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace xcheck {
+
+// What the preloaded frame shim shares with the process that watches the program.
+struct FrameCounter {
+    std::uint64_t swaps;
+    std::uint64_t firstSwapNs; // CLOCK_MONOTONIC, the clock of std::chrono::steady_clock
+};
+
+// A counter file for the shim, mapped for reading while the program runs; removed at the end.
+class SharedFrameCounter {
+public:
+    SharedFrameCounter();
+    ~SharedFrameCounter();
+    SharedFrameCounter(const SharedFrameCounter&) = delete;
+    SharedFrameCounter& operator=(const SharedFrameCounter&) = delete;
+
+    // The environment entry that points the shim at this counter.
+    std::string environmentEntry() const { return "FRAME_SHIM_COUNTER=" + path_; }
+    std::uint64_t swaps() const;
+    // When the first frame was presented; the epoch if none has been yet.
+    std::chrono::steady_clock::time_point firstSwap() const;
+
+private:
+    std::string path_;
+    FrameCounter* shared_ = nullptr;
+};
+
+} // namespace xcheck
