@@ -11,7 +11,7 @@ public:
     float& y() { return y_; }
     float& z() { return z_; }
 
-    Vector3 operator*(float s) const { return Vector3(x_ * s, y_ * s, z_ * s); }
+    Vector3 operator*(float s) const { return {x_ * s, y_ * s, z_ * s}; }
 
     Vector3& operator+=(const Vector3& v) {
         x_ += v.x_;

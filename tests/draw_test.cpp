@@ -2,6 +2,7 @@
 #include <GL/glut.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -47,7 +48,7 @@ protected:
 
     // Lit pixels of the back buffer, as the view-unit coordinates of their centres.
     static std::vector<Point> litPoints() {
-        std::vector<unsigned char> rgb(kWindowSize * kWindowSize * 3);
+        std::vector<unsigned char> rgb(static_cast<size_t>(kWindowSize) * kWindowSize * 3);
         glFinish();
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -55,7 +56,7 @@ protected:
         std::vector<Point> points;
         for (int row = 0; row < kWindowSize; ++row) {
             for (int column = 0; column < kWindowSize; ++column) {
-                const auto* pixel = &rgb[static_cast<size_t>((row * kWindowSize + column) * 3)];
+                const auto* pixel = &rgb[static_cast<size_t>(row * kWindowSize + column) * 3];
                 if (pixel[0] != 0 || pixel[1] != 0 || pixel[2] != 0) {
                     points.push_back(
                         {(column + 0.5) / kPixelsPerUnit - 30, (row + 0.5) / kPixelsPerUnit - 30});
@@ -84,18 +85,14 @@ Point placed(Ship& ship, Point local) {
 }
 
 bool litNear(const std::vector<Point>& lit, Point p, double within) {
-    for (const auto& q : lit) {
-        if (std::hypot(q.x - p.x, q.y - p.y) <= within) {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(lit.begin(), lit.end(),
+                       [&](Point q) { return std::hypot(q.x - p.x, q.y - p.y) <= within; });
 }
 
 TEST_F(DrawTest, DrawsAnArrowOfThreeSegmentsWithItsNoseAheadOfThePosition) {
     struct Case {
         float x, y, heading;
-    } cases[] = {{0, 0, 0}, {12.3f, -20, 0}, {-7, 5, 90}, {3, 3, 180}, {-20, -20, 45}};
+    } const cases[] = {{0, 0, 0}, {12.3f, -20, 0}, {-7, 5, 90}, {3, 3, 180}, {-20, -20, 45}};
     // On the lines: the spine and both edges of the head. Off them: where a closed head, fins
     // or a longer arrow would put light.
     const Point onArrow[] = {{0, -0.9}, {0, -0.5}, {0, 0.5}, {0, 0.95}, {-0.25, 0.5}, {0.25, 0.5}};

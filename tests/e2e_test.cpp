@@ -38,9 +38,8 @@ TEST_F(HelloGlut, ShipRisesFromTheCentreAtTenUnitsPerSecond) {
         EXPECT_TRUE(arrow.height() >= 12 && arrow.height() <= 15) << arrow.height();
         EXPECT_NEAR(arrow.centreX(), 200, 1);
     }
-    std::cout << "ship speed " << flight.pixelsPerSecond << " px/s over "
-              << flight.sightings.size() << " captures in "
-              << flight.sightings.back().t - flight.sightings.front().t
+    std::cout << "ship speed " << flight.pixelsPerSecond << " px/s over " << flight.sightings.size()
+              << " captures in " << flight.sightings.back().t - flight.sightings.front().t
               << " s; at the centre " << flight.centreAt << " s after start\n";
     RecordProperty("pixels_per_second", std::to_string(flight.pixelsPerSecond));
 
@@ -55,7 +54,8 @@ TEST_F(HelloGlut, ViewStaysEmptyButRedrawnOnceTheShipHasFlownOut) {
     firstLitFrame();
     // The nose meets the top edge 2 units, or 0.2 s, before the tail has left.
     double noseAtTop = -1, gone = -1;
-    for (auto deadline = Clock::now() + 10s; gone < 0 && Clock::now() < deadline;) {
+    for (auto deadline = Clock::now() + std::chrono::seconds(10);
+         gone < 0 && Clock::now() < deadline;) {
         const auto image = capture();
         const auto arrow = xcheck::litRegion(image);
         const double t = secondsBetween(program->startedAt(), image.takenAt);
@@ -74,7 +74,7 @@ TEST_F(HelloGlut, ViewStaysEmptyButRedrawnOnceTheShipHasFlownOut) {
     EXPECT_GE(gone, 3.05);
     EXPECT_NEAR(gone - noseAtTop, 0.2, 0.08);
 
-    const int redraws = xcheck::countRedraws(x(), window, 1s);
+    const int redraws = xcheck::countRedraws(x(), window, std::chrono::seconds(1));
     EXPECT_GE(redraws, 10) << "frames stopped coming";
     EXPECT_EQ(xcheck::litRegion(capture()).count, 0);
     EXPECT_TRUE(program->running());
@@ -98,7 +98,7 @@ TEST_F(HelloGlut, QuitsWithStatusZeroOnQAndHasWrittenNothing) {
     start();
     firstLitFrame();
     xcheck::pressKeys(x(), window, {"q"});
-    EXPECT_EQ(program->waitForExit(3s), 0);
+    EXPECT_EQ(program->waitForExit(std::chrono::seconds(3)), 0);
     EXPECT_EQ(xcheck::waitForWindow(x(), "hello glut", 500ms), 0u) << "its window stayed";
     EXPECT_EQ(program->standardOutput(), "");
     EXPECT_EQ(program->standardError(), "");
@@ -108,7 +108,7 @@ TEST_F(HelloGlut, HandsItsCommandLineToTheToolkit) {
     start({"-display", display->name()}); // and no DISPLAY in its environment
     firstLitFrame();
     xcheck::pressKeys(x(), window, {"q"});
-    EXPECT_EQ(program->waitForExit(3s), 0);
+    EXPECT_EQ(program->waitForExit(std::chrono::seconds(3)), 0);
 }
 
 } // namespace

@@ -26,6 +26,7 @@ protected:
         start({}, withShim(counter, {"FRAME_SHIM_SWAP_SLEEP_MS=" + std::to_string(swapSleepMs)}));
         const auto before = counter.swaps();
         const auto flight = xcheck::watchFlight(x(), window, program->startedAt());
+        // cppcheck-suppress duplicateExpression ; the program counts on meanwhile
         const auto frames = static_cast<double>(counter.swaps() - before);
         EXPECT_GE(flight.sightings.size(), 10u);
         const double seconds = flight.sightings.back().t - flight.sightings.front().t;
@@ -61,12 +62,12 @@ TEST(WithoutADisplay, EndsThroughTheToolkitsErrorPromptly) {
     struct Case {
         std::vector<std::string> arguments;
         std::string display;
-    } cases[] = {{{"-display", ":9999"}, ""}, {{}, ""}, {{}, ":9999"}};
+    } const cases[] = {{{"-display", ":9999"}, ""}, {{}, ""}, {{}, ":9999"}};
     for (const auto& c : cases) {
         std::vector<std::string> argv{HELLO_GLUT};
         argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
         xcheck::Process program(argv, xcheck::environmentWith("DISPLAY", c.display));
-        const auto status = program.waitForExit(5s);
+        const auto status = program.waitForExit(std::chrono::seconds(5));
         SCOPED_TRACE(testing::Message() << argv.size() - 1 << " arguments, DISPLAY=" << c.display);
         ASSERT_TRUE(status.has_value()) << "still running";
         EXPECT_NE(*status, 0);

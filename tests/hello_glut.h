@@ -24,15 +24,18 @@ protected:
     }
 
     virtual std::string screen() const { return "1024x768x24"; }
+    virtual std::string programPath() const { return HELLO_GLUT; }
 
     // Starts the program with DISPLAY set to the test's display, or, when given arguments, with
     // those and no DISPLAY at all; `environment` adds entries such as LD_PRELOAD=...
     void start(const std::vector<std::string>& arguments = {},
                const std::vector<std::string>& environment = {}) {
-        std::vector<std::string> argv{HELLO_GLUT};
+        std::vector<std::string> argv{programPath()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         auto env = xcheck::environmentWith("DISPLAY", arguments.empty() ? display->name() : "");
-        env.insert(env.end(), environment.begin(), environment.end());
+        for (const auto& entry : environment) {
+            xcheck::setIn(env, entry);
+        }
         program = std::make_unique<xcheck::Process>(argv, env);
         window = xcheck::waitForWindow(x(), "hello glut");
         ASSERT_NE(window, 0u) << "no window; the program said: " << program->standardError();
@@ -41,8 +44,7 @@ protected:
     // Ends the program and waits for its window to go, so that another can start.
     void stop() {
         TearDown();
-        while (xcheck::waitForWindow(x(), "hello glut", std::chrono::milliseconds(0)) != 0) {
-        }
+        while (xcheck::waitForWindow(x(), "hello glut", std::chrono::milliseconds(0)) != 0) {}
         program.reset();
     }
 

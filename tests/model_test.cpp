@@ -38,13 +38,13 @@ TEST(Vector3, ScalingGivesANewVectorAndLeavesTheOriginal) {
         Vector3 v;
         float s;
         Vector3 expected;
-    } cases[] = {
+    } const cases[] = {
         {{1, -2, 3}, 0, {0, 0, 0}},
         {{1, -2, 3}, 1, {1, -2, 3}},
         {{1, -2, 3}, -2.5f, {-2.5f, 5, -7.5f}},
         {{0, 10, 0}, 0.001f, {0, 0.0100000007f, 0}}, // the product rounded to float, not 0.01f
     };
-    for (auto& c : cases) {
+    for (auto c : cases) {
         Vector3 before = c.v;
         expectVector(c.v * c.s, c.expected.x(), c.expected.y(), c.expected.z());
         expectVector(c.v, before.x(), before.y(), before.z());
@@ -73,7 +73,7 @@ TEST(Ship, OneUpdateMovesItByVelocityTimesTheElapsedTime) {
     struct Case {
         int elapsedMs;
         float y;
-    } cases[] = {{1000, 10}, {100, 1}, {0, 0}, {-500, -5}, {3100, 31}, {1, 0.0100000007f}};
+    } const cases[] = {{1000, 10}, {100, 1}, {0, 0}, {-500, -5}, {3100, 31}, {1, 0.0100000007f}};
     for (const auto& c : cases) {
         Ship ship;
         ship.update(c.elapsedMs);
@@ -101,7 +101,7 @@ TEST(Ship, SmallStepsRoundInSinglePrecisionAndDoNotAddUpExactly) {
 TEST(FrameClock, StepIsTheTimeBetweenReadingsEvenAcrossTheCounterWrap) {
     struct Case {
         int previous, current, step;
-    } cases[] = {
+    } const cases[] = {
         {0, 0, 0},
         {0, 1234, 1234},
         {5000, 5000, 0}, // same millisecond: no motion

@@ -18,13 +18,13 @@ long median(std::vector<long> values) {
 TEST_F(HelloGlut, SurvivesHalfAMinuteOfResizingHidingAndKeys) {
     xcheck::SharedFrameCounter counter;
     start({}, withShim(counter));
-    const std::vector<std::pair<unsigned, unsigned>> sizes = {
-        {1, 1}, {900, 700}, {37, 400}, {400, 1}, {1000, 760}, {400, 400}};
-    const std::vector<std::vector<std::string>> keys = {
-        {"a"}, {"Shift_L", "q"}, {"Escape"}, {"space"}, {"Control_L", "q"}, {"F5"}};
+    const std::vector<std::pair<unsigned, unsigned>> sizes = {{1, 1},   {900, 700},  {37, 400},
+                                                              {400, 1}, {1000, 760}, {400, 400}};
+    const std::vector<std::vector<std::string>> keys = {{"a"},     {"Shift_L", "q"},   {"Escape"},
+                                                        {"space"}, {"Control_L", "q"}, {"F5"}};
 
     std::vector<long> resident; // once a round, back at 400x400
-    for (auto end = xcheck::Clock::now() + 30s; xcheck::Clock::now() < end;) {
+    for (auto end = xcheck::Clock::now() + std::chrono::seconds(30); xcheck::Clock::now() < end;) {
         for (const auto& [width, height] : sizes) {
             XResizeWindow(x(), window, width, height);
             XSync(x(), False);
@@ -57,7 +57,7 @@ TEST_F(HelloGlut, SurvivesHalfAMinuteOfResizingHidingAndKeys) {
     EXPECT_LE(atTheEnd, afterWarmUp + 4096);
 
     xcheck::pressKeys(x(), window, {"q"});
-    EXPECT_EQ(program->waitForExit(3s), 0);
+    EXPECT_EQ(program->waitForExit(std::chrono::seconds(3)), 0);
 }
 
 } // namespace

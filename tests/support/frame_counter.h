@@ -19,6 +19,8 @@ public:
     ~SharedFrameCounter();
     SharedFrameCounter(const SharedFrameCounter&) = delete;
     SharedFrameCounter& operator=(const SharedFrameCounter&) = delete;
+    SharedFrameCounter(SharedFrameCounter&&) = delete;
+    SharedFrameCounter& operator=(SharedFrameCounter&&) = delete;
 
     // The environment entry that points the shim at this counter.
     std::string environmentEntry() const { return "FRAME_SHIM_COUNTER=" + path_; }

@@ -24,13 +24,12 @@ long mapDelayMs = 0;
 
 long millisecondsFrom(const char* name) {
     const char* value = std::getenv(name);
-    return value ? std::strtol(value, nullptr, 10) : 0;
+    return value != nullptr ? std::strtol(value, nullptr, 10) : 0;
 }
 
 void sleepMs(long ms) {
     timespec pause{ms / 1000, (ms % 1000) * 1000000};
-    while (nanosleep(&pause, &pause) != 0) {
-    }
+    while (nanosleep(&pause, &pause) != 0) {}
 }
 
 __attribute__((constructor)) void setUp() {
@@ -58,9 +57,9 @@ template <typename Function> Function next(const char* name) {
 
 extern "C" {
 
-__attribute__((visibility("default"))) void glXSwapBuffers(Display* display, GLXDrawable drawable) {
+__attribute__((visibility("default"))) void glXSwapBuffers(Display* dpy, GLXDrawable drawable) {
     static const auto real = next<void (*)(Display*, GLXDrawable)>("glXSwapBuffers");
-    real(display, drawable);
+    real(dpy, drawable);
     if (counter != nullptr) {
         if (__atomic_load_n(&counter->firstSwapNs, __ATOMIC_RELAXED) == 0) {
             timespec now{};

@@ -1,12 +1,13 @@
 #include "process.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -14,24 +15,20 @@
 #include <system_error>
 #include <thread>
 
-extern char** environ;
-
 namespace xcheck {
 
 namespace {
 
 std::vector<char*> pointersTo(std::vector<std::string>& strings) {
-    std::vector<char*> pointers;
-    for (auto& s : strings) {
-        pointers.push_back(s.data());
-    }
-    pointers.push_back(nullptr);
+    std::vector<char*> pointers(strings.size() + 1, nullptr);
+    std::transform(strings.begin(), strings.end(), pointers.begin(),
+                   [](std::string& s) { return s.data(); });
     return pointers;
 }
 
 std::string makeTemporaryDirectory() {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base ? base : "/tmp") + "/hello-glut-test-XXXXXX";
+    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/hello-glut-test-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::system_error(errno, std::generic_category(), "mkdtemp");
     }
@@ -132,6 +129,21 @@ std::vector<std::string> environmentWith(const std::string& name, const std::str
         result.push_back(prefix + value);
     }
     return result;
+}
+
+void setIn(std::vector<std::string>& environment, const std::string& entry) {
+    const auto name = entry.substr(0, entry.find('=') + 1);
+    for (auto& existing : environment) {
+        if (existing.rfind(name, 0) == 0) {
+            if (name == "LD_PRELOAD=") {
+                existing.insert(name.size(), entry.substr(name.size()) + ":");
+            } else {
+                existing = entry;
+            }
+            return;
+        }
+    }
+    environment.push_back(entry);
 }
 
 std::string readFile(const std::string& path) {

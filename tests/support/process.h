@@ -20,6 +20,8 @@ public:
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
+    Process(Process&&) = delete;
+    Process& operator=(Process&&) = delete;
 
     bool running();
     // The exit status once it has ended by itself, or nothing if it is still running by then.
@@ -49,6 +51,9 @@ private:
 
 // This process's environment with `name` set to `value`, or removed when `value` is empty.
 std::vector<std::string> environmentWith(const std::string& name, const std::string& value);
+
+// Sets "NAME=value" in `environment`; a library for LD_PRELOAD goes before those already there.
+void setIn(std::vector<std::string>& environment, const std::string& entry);
 
 std::string readFile(const std::string& path);
 

@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 
 // Windows come and go under the tests' feet; a request on a gone one must not end the test.
 int lastXError = 0;
-int recordError(Display*, XErrorEvent* event) {
+int recordError(Display* /*display*/, XErrorEvent* event) {
     lastXError = event->error_code;
     return 0;
 }
@@ -59,7 +59,7 @@ VirtualDisplay::VirtualDisplay(const std::string& screen) {
     }
     close(pipeEnds[1]);
     try {
-        name_ = ":" + readDisplayNumber(pipeEnds[0], 15s);
+        name_ = ":" + readDisplayNumber(pipeEnds[0], std::chrono::seconds(15));
     } catch (...) {
         close(pipeEnds[0]);
         throw std::runtime_error("Xvfb did not start: " + server_->standardError());
@@ -86,12 +86,14 @@ Window waitForWindow(Display* display, const std::string& title,
         Window* children = nullptr;
         unsigned int count = 0;
         Window found = 0;
-        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) !=
+            0) {
             for (unsigned int i = 0; i < count && found == 0; ++i) {
                 char* name = nullptr;
                 XWindowAttributes attributes;
-                if (XFetchName(display, children[i], &name) && name != nullptr) {
-                    if (title == name && XGetWindowAttributes(display, children[i], &attributes) &&
+                if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+                    if (title == name &&
+                        XGetWindowAttributes(display, children[i], &attributes) != 0 &&
                         attributes.map_state == IsViewable) {
                         found = children[i];
                     }
@@ -181,7 +183,7 @@ void pressKeys(Display* display, Window window, const std::vector<std::string>& 
 
 int countRedraws(Display* display, Window window, std::chrono::milliseconds period) {
     int eventBase = 0, errorBase = 0;
-    if (!XDamageQueryExtension(display, &eventBase, &errorBase)) {
+    if (XDamageQueryExtension(display, &eventBase, &errorBase) == 0) {
         throw std::runtime_error("the X server has no DAMAGE extension");
     }
     const Damage damage = XDamageCreate(display, window, XDamageReportNonEmpty);

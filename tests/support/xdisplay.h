@@ -19,6 +19,8 @@ public:
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+    VirtualDisplay(VirtualDisplay&&) = delete;
+    VirtualDisplay& operator=(VirtualDisplay&&) = delete;
 
     const std::string& name() const { return name_; } // ":N"
     Display* connection() const { return connection_; }
@@ -37,7 +39,9 @@ struct Image {
     Clock::time_point takenAt; // half way through the round trip that fetched it
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels; // 0xRRGGBB, row by row from the top
-    std::uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+    std::uint32_t at(int x, int y) const {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
 };
 
 // Where the non-black pixels of an image are.
