@@ -18,19 +18,26 @@ protected:
     void TearDown() override {
         if (program) {
             program->kill();
-            EXPECT_EQ(program->standardOutput(), "");
-            EXPECT_EQ(program->standardError(), "");
+            checkOutput(program->standardOutput(), program->standardError());
         }
     }
 
     virtual std::string screen() const { return "1024x768x24"; }
     virtual std::string programPath() const { return HELLO_GLUT; }
+    // A command that runs the program, such as a tracer; none by default.
+    virtual std::vector<std::string> launcher() const { return {}; }
+    // What the program may write; it writes nothing of its own.
+    virtual void checkOutput(const std::string& out, const std::string& err) const {
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(err, "");
+    }
 
     // Starts the program with DISPLAY set to the test's display, or, when given arguments, with
     // those and no DISPLAY at all; `environment` adds entries such as LD_PRELOAD=...
     void start(const std::vector<std::string>& arguments = {},
                const std::vector<std::string>& environment = {}) {
-        std::vector<std::string> argv{programPath()};
+        auto argv = launcher();
+        argv.push_back(programPath());
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         auto env = xcheck::environmentWith("DISPLAY", arguments.empty() ? display->name() : "");
         for (const auto& entry : environment) {
