@@ -2,7 +2,7 @@
 // display: the set-up asks for exactly its window, and each frame is exactly the frame cycle.
 #include "hello_glut.h" // gtest before Xlib, whose None macro it would trip over
 
-#include <regex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -34,9 +34,22 @@ const std::vector<std::string> kFrame = {
 // Calls that GLUT makes on its own: making its context current, its default reshape and the
 // clean-up at exit. (The flush that glutSwapBuffers makes is expected in every frame.)
 bool madeByTheToolkit(const std::string& call) {
-    static const std::regex toolkit(R"(^(glXMakeContextCurrent|glXMakeCurrent|glViewport|)"
-                                    R"(glXDestroyContext|glScissor)\(.*|.*// fake$)");
-    return std::regex_match(call, toolkit);
+    const auto name = call.substr(0, call.find('('));
+    const std::string fake = "// fake";
+    return name == "glXMakeContextCurrent" || name == "glXMakeCurrent" || name == "glViewport" ||
+           name == "glXDestroyContext" ||
+           (call.size() >= fake.size() &&
+            call.compare(call.size() - fake.size(), fake.size(), fake) == 0);
+}
+
+// The height in a call "glTranslatef(x = 0, y = Y, z = 0)", or nothing if it is not such a call.
+std::optional<std::string> heightTranslatedTo(const std::string& call) {
+    const std::string head = "glTranslatef(x = 0, y = ", tail = ", z = 0)";
+    if (call.size() <= head.size() + tail.size() || call.rfind(head, 0) != 0 ||
+        call.compare(call.size() - tail.size(), tail.size(), tail) != 0) {
+        return std::nullopt;
+    }
+    return call.substr(head.size(), call.size() - head.size() - tail.size());
 }
 
 class Traced : public HelloGlut {
@@ -99,7 +112,6 @@ TEST_F(Traced, MakesExactlyTheCallsOfItsSetUpAndFrameCycle) {
         << calls.front();
 
     // Frames: the cycle and nothing else, the ship never going down.
-    const std::regex translate(R"(glTranslatef\(x = 0, y = ([-0-9.e+]+), z = 0\))");
     int frames = 0;
     double previousY = 0;
     while (next < calls.size()) {
@@ -113,13 +125,12 @@ TEST_F(Traced, MakesExactlyTheCallsOfItsSetUpAndFrameCycle) {
             EXPECT_EQ(frame, (std::vector<std::string>{})) << "calls after the last frame";
             break;
         }
-        std::smatch y;
-        ASSERT_TRUE(frame.size() == kFrame.size() && std::regex_match(frame[7], y, translate))
-            << "frame " << frames << " differs: " << testing::PrintToString(frame);
+        const auto y = frame.size() == kFrame.size() ? heightTranslatedTo(frame[7]) : std::nullopt;
+        ASSERT_TRUE(y) << "frame " << frames << " differs: " << testing::PrintToString(frame);
         auto expected = kFrame;
-        expected[7] = "glTranslatef(x = 0, y = " + y[1].str() + ", z = 0)";
+        expected[7] = "glTranslatef(x = 0, y = " + *y + ", z = 0)";
         ASSERT_EQ(frame, expected) << "frame " << frames;
-        const double height = std::stod(y[1].str());
+        const double height = std::stod(*y);
         EXPECT_GE(height, previousY) << "frame " << frames;
         previousY = height;
         ++frames;
