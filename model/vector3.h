@@ -1,6 +1,6 @@
 #pragma once
 
-// Three single-precision components; every result is rounded to float, as on the GPU side.
+// Three single-precision components; all arithmetic on them stays in single precision.
 class Vector3 {
 public:
     // Leaves the components unset, like a plain float: every owner assigns all three first.

@@ -19,7 +19,7 @@ double secondsBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
-TEST_F(HelloGlut, OpensOneWindowTitledHelloGlut400By400At100100) {
+TEST_F(HelloGlut, OpensItsWindowTitledHelloGlut400By400At100100) {
     start();
     const auto geometry = xcheck::geometryOf(x(), window);
     EXPECT_EQ(geometry.x, 100);
