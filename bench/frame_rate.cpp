@@ -39,8 +39,9 @@ Run runOnce(const std::string& program, const xcheck::VirtualDisplay& display,
             std::chrono::duration<double> counting) {
     xcheck::SharedFrameCounter counter;
     auto env = xcheck::environmentWith("DISPLAY", display.name());
-    xcheck::setIn(env, std::string("LD_PRELOAD=") + FRAME_SHIM);
-    xcheck::setIn(env, counter.environmentEntry());
+    for (const auto& entry : counter.shimEntries()) {
+        xcheck::setIn(env, entry);
+    }
     xcheck::Process child({program}, env);
 
     while (counter.swaps() == 0) {

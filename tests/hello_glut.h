@@ -55,12 +55,12 @@ protected:
         program.reset();
     }
 
-    // Entries that preload the frame shim, pointed at `counter`.
+    // Entries that preload the frame shim, pointed at `counter`, and then `more`.
     static std::vector<std::string> withShim(const xcheck::SharedFrameCounter& counter,
-                                             std::vector<std::string> more = {}) {
-        more.push_back(std::string("LD_PRELOAD=") + FRAME_SHIM);
-        more.push_back(counter.environmentEntry());
-        return more;
+                                             const std::vector<std::string>& more = {}) {
+        auto entries = counter.shimEntries();
+        entries.insert(entries.end(), more.begin(), more.end());
+        return entries;
     }
 
     Display* x() const { return display->connection(); }

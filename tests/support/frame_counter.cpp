@@ -29,6 +29,10 @@ SharedFrameCounter::~SharedFrameCounter() {
     unlink(path_.c_str());
 }
 
+std::vector<std::string> SharedFrameCounter::shimEntries() const {
+    return {std::string("LD_PRELOAD=") + FRAME_SHIM, "FRAME_SHIM_COUNTER=" + path_};
+}
+
 std::uint64_t SharedFrameCounter::swaps() const {
     return __atomic_load_n(&shared_->swaps, __ATOMIC_RELAXED);
 }

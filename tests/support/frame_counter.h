@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace xcheck {
 
@@ -22,8 +23,8 @@ public:
     SharedFrameCounter(SharedFrameCounter&&) = delete;
     SharedFrameCounter& operator=(SharedFrameCounter&&) = delete;
 
-    // The environment entry that points the shim at this counter.
-    std::string environmentEntry() const { return "FRAME_SHIM_COUNTER=" + path_; }
+    // The environment entries that preload the shim into a program and point it at this counter.
+    std::vector<std::string> shimEntries() const;
     std::uint64_t swaps() const;
     // When the first frame was presented; the epoch if none has been yet.
     std::chrono::steady_clock::time_point firstSwap() const;
