@@ -2,6 +2,7 @@
 // display: the set-up asks for exactly its window, and each frame is exactly the frame cycle.
 #include "hello_glut.h" // gtest before Xlib, whose None macro it would trip over
 
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -86,7 +87,8 @@ protected:
         return calls;
     }
 
-    std::string tracePath = "/tmp/hello-glut-" + std::to_string(getpid()) + ".trace";
+    std::string tracePath = std::filesystem::temp_directory_path() /
+                            ("hello-glut-" + std::to_string(getpid()) + ".trace");
 };
 
 TEST_F(Traced, MakesExactlyTheCallsOfItsSetUpAndFrameCycle) {

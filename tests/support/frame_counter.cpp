@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 namespace xcheck {
 
 SharedFrameCounter::SharedFrameCounter() {
-    const char* base = std::getenv("TMPDIR");
-    path_ = std::string(base != nullptr ? base : "/tmp") + "/hello-glut-frames-XXXXXX";
+    path_ = std::filesystem::temp_directory_path() / "hello-glut-frames-XXXXXX";
     const int fd = mkstemp(path_.data());
     if (fd < 0 || ftruncate(fd, sizeof(FrameCounter)) != 0) {
         throw std::runtime_error("cannot make a frame counter file");
