@@ -10,8 +10,8 @@
 
 namespace xcheck {
 
-SharedFrameCounter::SharedFrameCounter() {
-    path_ = std::filesystem::temp_directory_path() / "hello-glut-frames-XXXXXX";
+SharedFrameCounter::SharedFrameCounter()
+    : path_(std::filesystem::temp_directory_path() / "hello-glut-frames-XXXXXX") {
     const int fd = mkstemp(path_.data());
     if (fd < 0 || ftruncate(fd, sizeof(FrameCounter)) != 0) {
         throw std::runtime_error("cannot make a frame counter file");
