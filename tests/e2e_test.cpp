@@ -12,9 +12,6 @@ namespace {
 using namespace std::chrono_literals;
 using xcheck::Clock;
 
-constexpr double kPixelsPerUnit = 400 / 60.0;
-constexpr double kPixelsPerSecond = 10 * kPixelsPerUnit; // 66.7
-
 double secondsBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }

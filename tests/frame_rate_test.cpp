@@ -11,9 +11,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr double kPixelsPerUnit = 400 / 60.0;
-constexpr double kPixelsPerSecond = 10 * kPixelsPerUnit;
-
 struct Measured {
     double pixelsPerSecond, framesPerSecond;
 };

@@ -11,18 +11,15 @@
 #include "process.h"
 #include "xdisplay.h"
 
+// The view is 60 units across the 400-pixel window; the ship rises at 10 units a second.
+constexpr double kPixelsPerUnit = 400 / 60.0;
+constexpr double kPixelsPerSecond = 10 * kPixelsPerUnit; // 66.7
+
 class HelloGlut : public testing::Test {
 protected:
-    void SetUp() override { display = std::make_unique<xcheck::VirtualDisplay>(screen()); }
+    void SetUp() override { display = std::make_unique<xcheck::VirtualDisplay>(); }
+    void TearDown() override { endProgram(); }
 
-    void TearDown() override {
-        if (program) {
-            program->kill();
-            checkOutput(program->standardOutput(), program->standardError());
-        }
-    }
-
-    virtual std::string screen() const { return "1024x768x24"; }
     virtual std::string programPath() const { return HELLO_GLUT; }
     // A command that runs the program, such as a tracer; none by default.
     virtual std::vector<std::string> launcher() const { return {}; }
@@ -48,9 +45,17 @@ protected:
         ASSERT_NE(window, 0u) << "no window; the program said: " << program->standardError();
     }
 
+    // Ends the program, checking what it wrote.
+    void endProgram() {
+        if (program) {
+            program->kill();
+            checkOutput(program->standardOutput(), program->standardError());
+        }
+    }
+
     // Ends the program and waits for its window to go, so that another can start.
     void stop() {
-        TearDown();
+        endProgram();
         while (xcheck::waitForWindow(x(), "hello glut", std::chrono::milliseconds(0)) != 0) {}
         program.reset();
     }
