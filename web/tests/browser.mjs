@@ -1,0 +1,222 @@
+// Serves the browser build on 127.0.0.1, opens it in headless Chromium and looks at it as a
+// person would: screenshots of the canvas, keys typed at the page, and everything the console,
+// the page's errors and its requests report.
+import { execFileSync } from 'node:child_process';
+import { createReadStream, existsSync, statSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { extname, join, normalize } from 'node:path';
+import { inflateSync } from 'node:zlib';
+import puppeteer from 'puppeteer-core';
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+
+// A static server for `root`; `served` lists every path asked for, with its status.
+export async function serve(root) {
+  const served = [];
+  const server = createServer((request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    const file = join(root, path.endsWith('/') ? `${path}index.html` : path);
+    const found = file.startsWith(root) && existsSync(file) && statSync(file).isFile();
+    served.push({ path, status: found ? 200 : 404 });
+    if (!found) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[extname(file)] ?? 'application/octet-stream' });
+    createReadStream(file).pipe(response);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  return { url, served, close: () => new Promise((resolve) => server.close(resolve)) };
+}
+
+// Chromium from CHROMIUM, or the first on PATH.
+export function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try {
+      return execFileSync('which', [name], { encoding: 'utf8' }).trim();
+    } catch {
+      // not this one
+    }
+  }
+  throw new Error('no Chromium found: run scripts/setup web, or set CHROMIUM');
+}
+
+export function launch() {
+  const args = [
+    '--use-angle=swiftshader', // WebGL on the CPU, the same on every machine
+    '--enable-unsafe-swiftshader',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    '--no-first-run',
+  ];
+  if (process.getuid?.() === 0) args.push('--no-sandbox'); // Chromium will not start as root otherwise
+  return puppeteer.launch({ executablePath: chromiumPath(), headless: true, args });
+}
+
+// Counts, inside the page, the animation frames and timer callbacks that ran, and can slow the
+// animation frames down to one every `frameIntervalMs`.
+function instrument(frameIntervalMs) {
+  const realFrame = window.requestAnimationFrame.bind(window);
+  const realTimeout = window.setTimeout.bind(window);
+  const work = (window.__work = { frames: 0, timers: 0, frameTimes: [] });
+  window.requestAnimationFrame = (callback) => {
+    let last = work.lastFrame ?? -Infinity;
+    const when = (time) => {
+      if (time - last < frameIntervalMs - 1) {
+        realFrame(when);
+        return;
+      }
+      work.lastFrame = time;
+      work.frames += 1;
+      work.frameTimes.push(performance.now());
+      callback(time);
+    };
+    return realFrame(when);
+  };
+  window.setTimeout = (callback, delay, ...rest) =>
+    realTimeout(() => {
+      work.timers += 1;
+      callback(...rest);
+    }, delay);
+}
+
+// Opens the page; `problems` collects whatever would show on the console or as a failed load.
+export async function open(browser, url, { frameIntervalMs = 0 } = {}) {
+  const page = await browser.newPage();
+  const problems = [];
+  page.on('console', (message) => problems.push(`console ${message.type()}: ${message.text()}`));
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.on('requestfailed', (request) => problems.push(`failed: ${request.url()}`));
+  page.on('response', (response) => {
+    if (response.status() >= 400) problems.push(`HTTP ${response.status()}: ${response.url()}`);
+  });
+  const requests = [];
+  page.on('request', (request) => requests.push(request.url()));
+  await page.evaluateOnNewDocument(instrument, frameIntervalMs);
+  await page.goto(url, { waitUntil: 'load' });
+  return { page, problems, requests };
+}
+
+export function work(page) {
+  return page.evaluate(() => ({ frames: window.__work.frames, timers: window.__work.timers }));
+}
+
+// The canvas as it is on screen, and when: half way through taking it, in seconds.
+export async function capture(page) {
+  const canvas = await page.$('canvas');
+  const before = performance.now();
+  const png = await canvas.screenshot({ type: 'png' });
+  const after = performance.now();
+  return { t: (before + after) / 2000, image: decodePng(png) };
+}
+
+// Where the lit (non-black) pixels are.
+export function litRegion({ width, height, pixels }) {
+  const region = { count: 0, left: width, top: height, right: -1, bottom: -1 };
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const i = (y * width + x) * 4;
+      if (pixels[i] + pixels[i + 1] + pixels[i + 2] === 0) continue;
+      region.count++;
+      region.left = Math.min(region.left, x);
+      region.right = Math.max(region.right, x);
+      region.top = Math.min(region.top, y);
+      region.bottom = y;
+    }
+  }
+  region.width = region.right - region.left + 1;
+  region.height = region.bottom - region.top + 1;
+  region.centreX = (region.left + region.right + 1) / 2;
+  return region;
+}
+
+// Least-squares line through the points: { slope, intercept }.
+export function fitLine(points) {
+  const n = points.length;
+  const mx = points.reduce((s, p) => s + p.x, 0) / n;
+  const my = points.reduce((s, p) => s + p.y, 0) / n;
+  const sxy = points.reduce((s, p) => s + (p.x - mx) * (p.y - my), 0);
+  const sxx = points.reduce((s, p) => s + (p.x - mx) ** 2, 0);
+  const slope = sxy / sxx;
+  return { slope, intercept: my - slope * mx };
+}
+
+// Decodes the 8-bit RGB or RGBA, non-interlaced PNGs that Chromium writes, into RGBA.
+export function decodePng(png) {
+  let offset = 8;
+  let width = 0, height = 0, channels = 0;
+  const data = [];
+  while (offset < png.length) {
+    const length = png.readUInt32BE(offset);
+    const type = png.toString('latin1', offset + 4, offset + 8);
+    const body = png.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[12] !== 0) throw new Error('unsupported PNG');
+      channels = { 2: 3, 6: 4 }[body[9]];
+      if (!channels) throw new Error(`unsupported PNG colour type ${body[9]}`);
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    offset += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const a = x >= channels ? rows[y * stride + x - channels] : 0;
+      const b = y > 0 ? rows[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? rows[(y - 1) * stride + x - channels] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = a;
+      else if (filter === 2) predicted = b;
+      else if (filter === 3) predicted = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c;
+        const [pa, pb, pc] = [Math.abs(p - a), Math.abs(p - b), Math.abs(p - c)];
+        predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      rows[y * stride + x] = (line[x] + predicted) & 0xff;
+    }
+  }
+  const pixels = new Uint8Array(width * height * 4);
+  for (let i = 0; i < width * height; i++) {
+    for (let k = 0; k < 3; k++) pixels[i * 4 + k] = rows[i * channels + k];
+    pixels[i * 4 + 3] = channels === 4 ? rows[i * channels + 3] : 255;
+  }
+  return { width, height, pixels };
+}
+
+// The view is 60 units across the 400-pixel canvas; the ship rises at 10 units a second.
+export const pixelsPerUnit = 400 / 60;
+export const pixelsPerSecond = 10 * pixelsPerUnit; // 66.7
+
+// Captures the canvas until the ship has gone, and fits its nose's row against time. `centreAt`
+// is when the ship was at the centre (its nose one unit above it), by the fit.
+export async function watchFlight(page, timeoutSeconds = 10) {
+  const sightings = [];
+  let goneAt = null, noseAtTopAt = null;
+  const deadline = performance.now() / 1000 + timeoutSeconds;
+  while (goneAt === null && performance.now() / 1000 < deadline) {
+    const { t, image } = await capture(page);
+    const arrow = litRegion(image);
+    if (arrow.count === 0) {
+      if (sightings.length > 0) goneAt = t;
+      continue;
+    }
+    if (arrow.top === 0 && noseAtTopAt === null) noseAtTopAt = t;
+    if (arrow.top > 0) sightings.push({ t, arrow });
+  }
+  const { slope, intercept } = fitLine(sightings.map(({ t, arrow }) => ({ x: t, y: arrow.top })));
+  const centreAt = (200 - pixelsPerUnit - intercept) / slope;
+  return { sightings, pixelsPerSecond: -slope, centreAt, noseAtTopAt, goneAt };
+}
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));

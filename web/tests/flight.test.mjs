@@ -1,0 +1,74 @@
+// The page as it loads, and the ship's flight through the canvas.
+//   node flight.test.mjs BUILD_WEB_DIR
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import * as web from './browser.mjs';
+
+let server, browser;
+before(async () => {
+  server = await web.serve(process.argv[2]);
+  browser = await web.launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+test('the page is titled hello glut, has one black 400x400 canvas with the focus, loads only its own files and says nothing', async () => {
+  const { page, problems, requests } = await web.open(browser, server.url);
+  const seen = await page.evaluate(() => {
+    const canvases = [...document.querySelectorAll('canvas')];
+    const box = canvases[0].getBoundingClientRect();
+    return {
+      title: document.title,
+      canvases: canvases.length,
+      buffer: [canvases[0].width, canvases[0].height],
+      css: [box.width, box.height],
+      focused: document.activeElement === canvases[0],
+    };
+  });
+  assert.equal(seen.title, 'hello glut');
+  assert.equal(seen.canvases, 1);
+  assert.deepEqual(seen.buffer, [400, 400]);
+  assert.deepEqual(seen.css, [400, 400]);
+  assert.ok(seen.focused, 'the canvas has no keyboard focus');
+
+  const { image } = await web.capture(page);
+  const lit = web.litRegion(image);
+  assert.ok(lit.count < 100, `more than the arrow is lit: ${lit.count} pixels`);
+  assert.deepEqual(requests.filter((url) => !url.startsWith(server.url)), []);
+  assert.deepEqual(server.served.map(({ path, status }) => `${path} ${status}`).sort(),
+                   ['/ 200', '/hello-glut.js 200', '/hello-glut.wasm 200']);
+  await web.sleep(500);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test('the 7x13 px arrow rises from the centre at 66.7 px/s, is gone after 3.1 s, and frames go on', async () => {
+  const { page, problems } = await web.open(browser, server.url);
+  const flight = await web.watchFlight(page);
+  const { sightings } = flight;
+  console.log(`ship speed ${flight.pixelsPerSecond.toFixed(2)} px/s over ${sightings.length} ` +
+              `captures; nose at the top ${(flight.noseAtTopAt - flight.centreAt).toFixed(2)} s ` +
+              `and gone ${(flight.goneAt - flight.centreAt).toFixed(2)} s after the centre`);
+  assert.ok(sightings.length >= 10, `only ${sightings.length} captures while the ship crossed`);
+  for (const { arrow } of sightings) {
+    assert.ok(arrow.width >= 6 && arrow.width <= 8, `arrow ${arrow.width} px wide`);
+    assert.ok(arrow.height >= 12 && arrow.height <= 15, `arrow ${arrow.height} px high`);
+    assert.ok(Math.abs(arrow.centreX - 200) <= 1, `arrow centred at x = ${arrow.centreX}`);
+  }
+  assert.ok(Math.abs(flight.pixelsPerSecond - web.pixelsPerSecond) <= 0.1 * web.pixelsPerSecond,
+            `${flight.pixelsPerSecond} px/s`);
+  // The nose meets the top 2.9 s after the centre, the tail leaves at 3.1 s.
+  assert.ok(flight.noseAtTopAt === null || flight.noseAtTopAt - flight.centreAt > 2.75);
+  const gone = flight.goneAt - flight.centreAt;
+  assert.ok(gone > 2.95 && gone < 3.5, `gone ${gone} s after the centre`);
+
+  const before = await web.work(page);
+  await web.sleep(1000);
+  const later = await web.work(page);
+  assert.ok(later.frames - before.frames >= 20, `${later.frames - before.frames} frames in 1 s`);
+  assert.equal(web.litRegion((await web.capture(page)).image).count, 0, 'something came back');
+  assert.deepEqual(problems, []);
+  await page.close();
+});

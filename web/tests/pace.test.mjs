@@ -1,0 +1,40 @@
+// Motion by elapsed time: the same speed when the browser gives only 20 animation frames a second.
+//   node pace.test.mjs BUILD_WEB_DIR
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import * as web from './browser.mjs';
+
+let server, browser;
+before(async () => {
+  server = await web.serve(process.argv[2]);
+  browser = await web.launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function fly(frameIntervalMs) {
+  const { page, problems } = await web.open(browser, server.url, { frameIntervalMs });
+  const before = { work: await web.work(page), at: performance.now() };
+  const flight = await web.watchFlight(page);
+  const framesPerSecond =
+    ((await web.work(page)).frames - before.work.frames) / ((performance.now() - before.at) / 1000);
+  assert.deepEqual(problems, []);
+  await page.close();
+  return { ...flight, framesPerSecond };
+}
+
+test('the ship rises at the same speed at full rate and at 20 frames per second', async () => {
+  const full = await fly(0);
+  const slowed = await fly(50);
+  console.log(`full rate: ${full.framesPerSecond.toFixed(1)} frames/s, ` +
+              `${full.pixelsPerSecond.toFixed(2)} px/s; slowed: ` +
+              `${slowed.framesPerSecond.toFixed(1)} frames/s, ${slowed.pixelsPerSecond.toFixed(2)} px/s`);
+  assert.ok(Math.abs(slowed.framesPerSecond - 20) <= 5, `slowed to ${slowed.framesPerSecond}/s`);
+  assert.ok(full.framesPerSecond > 2 * slowed.framesPerSecond, `full ${full.framesPerSecond}/s`);
+  for (const { pixelsPerSecond } of [full, slowed]) {
+    assert.ok(Math.abs(pixelsPerSecond - web.pixelsPerSecond) <= 0.1 * web.pixelsPerSecond,
+              `${pixelsPerSecond} px/s`);
+  }
+});
