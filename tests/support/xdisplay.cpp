@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
 
@@ -42,16 +43,17 @@ std::string readDisplayNumber(int fd, std::chrono::milliseconds timeout) {
 
 } // namespace
 
-VirtualDisplay::VirtualDisplay(const std::string& screen) {
+VirtualDisplay::VirtualDisplay(const std::string& screen, const std::vector<std::string>& options) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
         throw std::runtime_error("pipe failed");
     }
     try {
-        server_ = std::make_unique<Process>(
-            std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(pipeEnds[1]), "-screen",
-                                     "0", screen, "-nolisten", "tcp", "-noreset"},
-            environmentWith("DISPLAY", ""));
+        std::vector<std::string> argv{"Xvfb",      "-displayfd", std::to_string(pipeEnds[1]),
+                                      "-screen",   "0",          screen,
+                                      "-nolisten", "tcp",        "-noreset"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        server_ = std::make_unique<Process>(argv, environmentWith("DISPLAY", ""));
     } catch (...) {
         close(pipeEnds[0]);
         close(pipeEnds[1]);
@@ -76,6 +78,14 @@ VirtualDisplay::~VirtualDisplay() {
     if (connection_ != nullptr) {
         XCloseDisplay(connection_);
     }
+}
+
+void VirtualDisplay::shutDown() {
+    if (connection_ != nullptr) {
+        XCloseDisplay(connection_);
+        connection_ = nullptr;
+    }
+    server_->kill();
 }
 
 Window waitForWindow(Display* display, const std::string& title,
@@ -159,6 +169,31 @@ LitRegion litRegion(const Image& image) {
         }
     }
     return region;
+}
+
+bool requestClose(Display* display, Window window) {
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    Atom* taken = nullptr;
+    int count = 0;
+    bool takesIt = false;
+    if (XGetWMProtocols(display, window, &taken, &count) != 0) {
+        takesIt = std::find(taken, taken + count, deleteWindow) != taken + count;
+        XFree(taken);
+    }
+    if (!takesIt) {
+        return false;
+    }
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = window;
+    message.xclient.message_type = protocols;
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = static_cast<long>(deleteWindow);
+    message.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &message);
+    XSync(display, False);
+    return true;
 }
 
 void pressKeys(Display* display, Window window, const std::vector<std::string>& keysyms) {

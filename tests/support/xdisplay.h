@@ -15,7 +15,9 @@ namespace xcheck {
 // An Xvfb server on a display number that was free, and a connection to it; both end with it.
 class VirtualDisplay {
 public:
-    explicit VirtualDisplay(const std::string& screen = "1024x768x24");
+    // `screen` is Xvfb's WIDTHxHEIGHTxDEPTH; `options` go to Xvfb as they are.
+    explicit VirtualDisplay(const std::string& screen = "1024x768x24",
+                            const std::vector<std::string>& options = {});
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -24,6 +26,9 @@ public:
 
     const std::string& name() const { return name_; } // ":N"
     Display* connection() const { return connection_; }
+
+    // The server goes away under its clients, as when an X session ends; ours leaves first.
+    void shutDown();
 
 private:
     std::unique_ptr<Process> server_;
@@ -60,6 +65,10 @@ Window waitForWindow(Display* display, const std::string& title,
 Geometry geometryOf(Display* display, Window window);
 Image capture(Display* display, Window window);
 LitRegion litRegion(const Image& image);
+
+// Sends the WM_DELETE_WINDOW message that a window manager's close button sends; false if the
+// window does not take that message.
+bool requestClose(Display* display, Window window);
 
 // Presses the keys in order and releases them in reverse, with the window focused.
 void pressKeys(Display* display, Window window, const std::vector<std::string>& keysyms);
