@@ -1,5 +1,5 @@
-// The baseline: the same window as hello-glut doing the least a frame can, clear and swap.
-#include <GL/glut.h>
+// The first baseline: the same window as hello-glut doing the least a frame can, clear and swap.
+#include "baseline.h"
 
 namespace {
 
@@ -8,18 +8,6 @@ void display() {
     glutSwapBuffers();
 }
 
-void idle() { glutPostRedisplay(); }
-
 } // namespace
 
-int main(int argc, char** argv) {
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(400, 400);
-    glutInitWindowPosition(100, 100);
-    glutCreateWindow("bare loop");
-    glutDisplayFunc(display);
-    glutIdleFunc(idle);
-    glutMainLoop();
-    return 0;
-}
+int main(int argc, char** argv) { return runBaseline(argc, argv, "bare loop", display); }

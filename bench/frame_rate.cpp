@@ -1,9 +1,13 @@
-// Runs hello-glut and the bare GLUT loop in turn on one virtual display and prints, side by
-// side, their frame rate, time to the first frame and peak memory. Frames are counted outside
-// the programs, by the frame shim in their buffer swaps.
+// Runs hello-glut and its two baselines in turn on one virtual display and prints, side by side,
+// their frame rate, time to the first frame and peak memory, and the ratios of hello-glut's to
+// each. The fixed frame makes the program's exact calls with the arrow held still, so hello-glut
+// against it is the program's own cost; the bare loop only clears and swaps, so against it the
+// driver's line drawing shows too. Frames are counted outside the programs, by the frame shim in
+// their buffer swaps. The default counting ends before the ship has flown out of view.
 //   frame_rate_bench [rounds] [seconds of counting per run]
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -62,48 +66,71 @@ Run runOnce(const std::string& program, const xcheck::VirtualDisplay& display,
             static_cast<double>(child.peakResidentKb()) / 1024};
 }
 
-void printRow(const char* what, const std::vector<double>& ours, const std::vector<double>& bare,
+constexpr int kPrograms = 3; // hello-glut, then its baselines
+const char* const kNames[kPrograms] = {"hello-glut", "fixed frame", "bare loop"};
+
+struct Figures {
+    std::vector<double> fps, startMs, peakMb;
+};
+
+void printRow(const char* what, std::vector<double> Figures::*measure, const Figures (&all)[3],
               const char* format) {
-    const auto a = spreadOf(ours), b = spreadOf(bare);
-    char line[256];
-    const std::string f = std::string("%-24s ") + format + " (" + format + "-" + format + ")   " +
-                          format + " (" + format + "-" + format + ")   %6.3f\n";
-    std::snprintf(line, sizeof line, f.c_str(), what, a.median, a.min, a.max, b.median, b.min,
-                  b.max, a.median / b.median);
-    std::cout << line;
+    std::string line = std::string(what) + std::string(24 - std::strlen(what), ' ');
+    char cell[64];
+    Spread spreads[kPrograms];
+    for (int i = 0; i < kPrograms; ++i) {
+        spreads[i] = spreadOf(all[i].*measure);
+        const std::string f = std::string(format) + " (" + format + "-" + format + ")";
+        std::snprintf(cell, sizeof cell, f.c_str(), spreads[i].median, spreads[i].min,
+                      spreads[i].max);
+        line += std::string(cell) + std::string(26 - std::strlen(cell), ' ');
+    }
+    for (int i = 1; i < kPrograms; ++i) {
+        std::snprintf(cell, sizeof cell, "%8.3f", spreads[0].median / spreads[i].median);
+        line += cell;
+    }
+    std::cout << line << "\n";
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::stoi(argv[1]) : 5;
-    const std::chrono::duration<double> counting(argc > 2 ? std::stod(argv[2]) : 3.0);
+    const std::chrono::duration<double> counting(argc > 2 ? std::stod(argv[2]) : 2.0);
     xcheck::VirtualDisplay display;
 
-    std::vector<double> fps[2], start[2], peak[2], paired;
-    const std::string programs[2] = {HELLO_GLUT, BARE_LOOP};
+    const std::string programs[kPrograms] = {HELLO_GLUT, FIXED_FRAME, BARE_LOOP};
+    Figures all[kPrograms];
+    std::vector<double> paired[kPrograms]; // hello-glut's frame rate over each, round by round
     for (int round = 0; round < rounds; ++round) {
-        Run runs[2];
-        for (int i = 0; i < 2; ++i) {
-            const int which = (round + i) % 2; // alternate who goes first
+        Run runs[kPrograms];
+        std::cout << "round " << round + 1 << ":";
+        for (int i = 0; i < kPrograms; ++i) {
+            const int which = (round + i) % kPrograms; // each goes first in turn
             runs[which] = runOnce(programs[which], display, counting);
-            fps[which].push_back(runs[which].framesPerSecond);
-            start[which].push_back(runs[which].startMs);
-            peak[which].push_back(runs[which].peakMb);
+            all[which].fps.push_back(runs[which].framesPerSecond);
+            all[which].startMs.push_back(runs[which].startMs);
+            all[which].peakMb.push_back(runs[which].peakMb);
         }
-        paired.push_back(runs[0].framesPerSecond / runs[1].framesPerSecond);
-        std::cout << "round " << round + 1 << ": hello-glut " << runs[0].framesPerSecond
-                  << " frames/s, bare loop " << runs[1].framesPerSecond << " frames/s\n";
+        for (int i = 0; i < kPrograms; ++i) {
+            paired[i].push_back(runs[0].framesPerSecond / runs[i].framesPerSecond);
+            std::cout << " " << kNames[i] << " " << runs[i].framesPerSecond << " frames/s";
+        }
+        std::cout << "\n";
     }
 
     std::cout << "\n"
               << rounds << " rounds of " << counting.count() << " s each, median (min-max)\n";
-    std::printf("%-24s %-22s   %-22s   %s\n", "", "hello-glut", "bare loop", "ours/bare");
-    printRow("frames per second", fps[0], fps[1], "%6.0f");
-    printRow("start to first frame ms", start[0], start[1], "%6.1f");
-    printRow("peak resident MB", peak[0], peak[1], "%6.1f");
-    const auto ratio = spreadOf(paired);
-    std::printf("frame rate ratio paired by round: %.3f (%.3f-%.3f); the aim is at least 0.98\n",
-                ratio.median, ratio.min, ratio.max);
+    std::printf("%-24s %-25s %-25s %-25s %s\n", "", kNames[0], kNames[1], kNames[2],
+                "ours/fixed ours/bare");
+    printRow("frames per second", &Figures::fps, all, "%6.0f");
+    printRow("start to first frame ms", &Figures::startMs, all, "%6.1f");
+    printRow("peak resident MB", &Figures::peakMb, all, "%6.1f");
+    for (int i = 1; i < kPrograms; ++i) {
+        const auto ratio = spreadOf(paired[i]);
+        std::printf("frame rate over the %s, paired by round: %.3f (%.3f-%.3f)\n", kNames[i],
+                    ratio.median, ratio.min, ratio.max);
+    }
+    std::printf("the aim: within 2%% of the fixed frame in frame rate, start-up and memory\n");
     return 0;
 }

@@ -1,0 +1,24 @@
+// The second baseline: hello-glut's frame with the ship held at the centre, and no clock or
+// motion. Against it the program's own cost shows apart from the driver's line drawing.
+#include "baseline.h"
+#include "ship.h"
+
+namespace {
+
+Ship ship;
+
+void display() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-30, 30, -30, 30, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ship.draw();
+    glutSwapBuffers();
+}
+
+} // namespace
+
+int main(int argc, char** argv) { return runBaseline(argc, argv, "fixed frame", display); }
