@@ -2,33 +2,10 @@
 // person would: screenshots of the canvas, keys typed at the page, and everything the console,
 // the page's errors and its requests report.
 import { execFileSync } from 'node:child_process';
-import { createReadStream, existsSync, statSync } from 'node:fs';
-import { createServer } from 'node:http';
-import { extname, join, normalize } from 'node:path';
 import { inflateSync } from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-
-// A static server for `root`; `served` lists every path asked for, with its status.
-export async function serve(root) {
-  const served = [];
-  const server = createServer((request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
-    const file = join(root, path.endsWith('/') ? `${path}index.html` : path);
-    const found = file.startsWith(root) && existsSync(file) && statSync(file).isFile();
-    served.push({ path, status: found ? 200 : 404 });
-    if (!found) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': types[extname(file)] ?? 'application/octet-stream' });
-    createReadStream(file).pipe(response);
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const url = `http://127.0.0.1:${server.address().port}/`;
-  return { url, served, close: () => new Promise((resolve) => server.close(resolve)) };
-}
+export { serve } from '../serve.mjs';
 
 // Chromium from CHROMIUM, or the first on PATH.
 export function chromiumPath() {
@@ -61,7 +38,7 @@ export function launch() {
 function instrument(frameIntervalMs) {
   const realFrame = window.requestAnimationFrame.bind(window);
   const realTimeout = window.setTimeout.bind(window);
-  const work = (window.__work = { frames: 0, timers: 0, frameTimes: [] });
+  const work = (window.__work = { frames: 0, timers: 0, realFrame });
   window.requestAnimationFrame = (callback) => {
     let last = work.lastFrame ?? -Infinity;
     const when = (time) => {
@@ -71,7 +48,6 @@ function instrument(frameIntervalMs) {
       }
       work.lastFrame = time;
       work.frames += 1;
-      work.frameTimes.push(performance.now());
       callback(time);
     };
     return realFrame(when);
@@ -84,7 +60,8 @@ function instrument(frameIntervalMs) {
 }
 
 // Opens the page; `problems` collects whatever would show on the console or as a failed load.
-export async function open(browser, url, { frameIntervalMs = 0 } = {}) {
+// `more` is a function run in the page before its own scripts, for a caller's own counting.
+export async function open(browser, url, { frameIntervalMs = 0, more = null } = {}) {
   const page = await browser.newPage();
   const problems = [];
   page.on('console', (message) => problems.push(`console ${message.type()}: ${message.text()}`));
@@ -96,6 +73,7 @@ export async function open(browser, url, { frameIntervalMs = 0 } = {}) {
   const requests = [];
   page.on('request', (request) => requests.push(request.url()));
   await page.evaluateOnNewDocument(instrument, frameIntervalMs);
+  if (more) await page.evaluateOnNewDocument(more);
   await page.goto(url, { waitUntil: 'load' });
   return { page, problems, requests };
 }

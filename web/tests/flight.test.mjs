@@ -1,18 +1,9 @@
 // The page as it loads, and the ship's flight through the canvas.
 //   node flight.test.mjs BUILD_WEB_DIR
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import * as web from './browser.mjs';
-
-let server, browser;
-before(async () => {
-  server = await web.serve(process.argv[2]);
-  browser = await web.launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+import { browser, server } from './fixture.mjs';
 
 test('the page is titled hello glut, has one black 400x400 canvas with the focus, loads only its own files and says nothing', async () => {
   const { page, problems, requests } = await web.open(browser, server.url);

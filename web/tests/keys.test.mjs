@@ -1,18 +1,9 @@
 // Keys typed at the page: only q ends the program, and then nothing runs any more.
 //   node keys.test.mjs BUILD_WEB_DIR
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import * as web from './browser.mjs';
-
-let server, browser;
-before(async () => {
-  server = await web.serve(process.argv[2]);
-  browser = await web.launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+import { browser, server } from './fixture.mjs';
 
 const status = (page) => page.$eval('#status', (element) => element.textContent);
 

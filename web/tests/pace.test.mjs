@@ -1,18 +1,9 @@
 // Motion by elapsed time: the same speed when the browser gives only 20 animation frames a second.
 //   node pace.test.mjs BUILD_WEB_DIR
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import * as web from './browser.mjs';
-
-let server, browser;
-before(async () => {
-  server = await web.serve(process.argv[2]);
-  browser = await web.launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+import { browser, server } from './fixture.mjs';
 
 async function fly(frameIntervalMs) {
   const { page, problems } = await web.open(browser, server.url, { frameIntervalMs });

@@ -1,0 +1,17 @@
+// browser-shot.mjs OUTPUT SECONDS: the browser build's page in headless Chromium, as a PNG taken
+// the given number of seconds after it loaded.
+import * as web from '../web/tests/browser.mjs';
+
+const [output, seconds] = process.argv.slice(2);
+const server = await web.serve(new URL('../build-web', import.meta.url).pathname);
+const browser = await web.launch();
+try {
+  const { page, problems } = await web.open(browser, server.url);
+  await page.setViewport({ width: 448, height: 500 });
+  await web.sleep(Number(seconds) * 1000);
+  await page.screenshot({ path: output, clip: { x: 0, y: 0, width: 448, height: 500 } });
+  if (problems.length > 0) throw new Error(`the page reported: ${problems.join('; ')}`);
+} finally {
+  await browser.close();
+  await server.close();
+}
