@@ -7,6 +7,12 @@ import { browser, server } from './fixture.mjs';
 
 const status = (page) => page.$eval('#status', (element) => element.textContent);
 
+// The canvas row of the ship's nose, or null once it has gone.
+async function shipTop(page) {
+  const arrow = web.litRegion((await web.capture(page)).image);
+  return arrow.count > 0 ? arrow.top : null;
+}
+
 async function type(page, keys) {
   for (const key of keys) await page.keyboard.down(key);
   for (const key of [...keys].reverse()) await page.keyboard.up(key);
@@ -16,6 +22,8 @@ test('keys other than q change nothing; q ends it with status 0, and then no fra
   const { page, problems } = await web.open(browser, server.url);
   await web.sleep(300);
   const running = await status(page);
+  let top = await shipTop(page);
+  assert.notEqual(top, null, 'the ship is not there');
   const strokes = [['Q'], ['Shift', 'KeyQ'], ['Escape'], ['F1'], ['Enter'], ['Space'], ['a'],
                    ['w'], ['z'], ['Control', 'KeyQ'], ['ArrowUp'], ['Shift']];
   for (const keys of strokes) {
@@ -25,8 +33,15 @@ test('keys other than q change nothing; q ends it with status 0, and then no fra
     assert.equal(await status(page), running, `${keys.join('+')} changed the page`);
     const after = (await web.work(page)).frames - before.frames;
     assert.ok(after >= 3, `only ${after} frames after ${keys.join('+')}`);
+    // The flight goes on: higher each time, its nose held at the top row while it leaves, and
+    // once gone, gone, having been near the top. How far it gets depends on how fast this
+    // machine types.
+    const now = await shipTop(page);
+    const flying = now !== null && top !== null && (now < top || now === 0);
+    assert.ok(flying || (now === null && (top === null || top < 40)),
+              `after ${keys.join('+')} the ship's top row went from ${top} to ${now}`);
+    top = now;
   }
-  assert.ok(web.litRegion((await web.capture(page)).image).count > 0, 'the ship is not there');
 
   await type(page, ['q']);
   await page.waitForFunction(() => /ended/.test(document.querySelector('#status').textContent),

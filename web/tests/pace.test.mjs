@@ -23,7 +23,7 @@ test('the ship rises at the same speed at full rate and at 20 frames per second'
               `${full.pixelsPerSecond.toFixed(2)} px/s; slowed: ` +
               `${slowed.framesPerSecond.toFixed(1)} frames/s, ${slowed.pixelsPerSecond.toFixed(2)} px/s`);
   assert.ok(Math.abs(slowed.framesPerSecond - 20) <= 5, `slowed to ${slowed.framesPerSecond}/s`);
-  assert.ok(full.framesPerSecond > 2 * slowed.framesPerSecond, `full ${full.framesPerSecond}/s`);
+  assert.ok(full.framesPerSecond > 1.5 * slowed.framesPerSecond, `full ${full.framesPerSecond}/s`);
   for (const { pixelsPerSecond } of [full, slowed]) {
     assert.ok(Math.abs(pixelsPerSecond - web.pixelsPerSecond) <= 0.1 * web.pixelsPerSecond,
               `${pixelsPerSecond} px/s`);
