@@ -4,6 +4,7 @@
 
 #include "elapsed.h"
 #include "ship.h"
+#include "view.h"
 
 namespace {
 
@@ -16,12 +17,7 @@ void display() {
     ship.update(elapsedMilliseconds(previousTime, currentTime));
     previousTime = currentTime;
 
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-30, 30, -30, 30, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-
+    setUpView();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     ship.draw();
     glutSwapBuffers();

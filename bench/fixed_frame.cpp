@@ -2,18 +2,14 @@
 // motion. Against it the program's own cost shows apart from the driver's line drawing.
 #include "baseline.h"
 #include "ship.h"
+#include "view.h"
 
 namespace {
 
 Ship ship;
 
 void display() {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-30, 30, -30, 30, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-
+    setUpView();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     ship.draw();
     glutSwapBuffers();

@@ -73,8 +73,8 @@ struct Figures {
     std::vector<double> fps, startMs, peakMb;
 };
 
-void printRow(const char* what, std::vector<double> Figures::*measure, const Figures (&all)[3],
-              const char* format) {
+void printRow(const char* what, std::vector<double> Figures::*measure,
+              const Figures (&all)[kPrograms], const char* format) {
     std::string line = std::string(what) + std::string(24 - std::strlen(what), ' ');
     char cell[64];
     Spread spreads[kPrograms];

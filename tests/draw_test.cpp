@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ship.h"
+#include "view.h"
 #include "xdisplay.h"
 
 namespace {
@@ -38,11 +39,7 @@ protected:
     // The same view as the program's, cleared to black, with the model-view matrix reset.
     static void clearView() {
         glViewport(0, 0, kWindowSize, kWindowSize);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-30, 30, -30, 30, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        setUpView();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
