@@ -73,8 +73,10 @@ struct Figures {
     std::vector<double> fps, startMs, peakMb;
 };
 
-void printRow(const char* what, std::vector<double> Figures::*measure,
-              const Figures (&all)[kPrograms], const char* format) {
+using Measure = std::vector<double> Figures::*;
+
+void printRow(const char* what, Measure measure, const Figures (&all)[kPrograms],
+              const char* format) {
     std::string line = std::string(what) + std::string(24 - std::strlen(what), ' ');
     char cell[64];
     Spread spreads[kPrograms];

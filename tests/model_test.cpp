@@ -21,8 +21,10 @@ TEST(Vector3, KeepsItsComponentsInOrderAndCopiesThem) {
     expectVector(copy, 1.5f, -2, 3e6f);
 }
 
+using Accessor = float& (Vector3::*)();
+
 TEST(Vector3, AssigningThroughAnAccessorChangesOnlyThatComponent) {
-    float& (Vector3::*const accessors[])() = {&Vector3::x, &Vector3::y, &Vector3::z};
+    const Accessor accessors[] = {&Vector3::x, &Vector3::y, &Vector3::z};
     for (int chosen = 0; chosen < 3; ++chosen) {
         Vector3 v(1, 2, 3);
         (v.*accessors[chosen])() = -7;

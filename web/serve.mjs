@@ -2,34 +2,95 @@
 //   node serve.mjs [FOLDER] [PORT]   (default: build-web beside this folder, any free port)
 import { createReadStream, existsSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { extname, join, normalize, resolve } from 'node:path';
+import { extname, isAbsolute, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 
-// `served` lists every path asked for, with its status and the file behind it.
+// The decoded path that a request asks for, or null when it cannot be read as one.
+function requestedPath(target) {
+  const raw = target.split(/[?#]/, 1)[0];
+  if (!raw.startsWith('/')) return null;
+  try {
+    const path = decodeURIComponent(raw);
+    return path.includes('\0') ? null : path;
+  } catch {
+    return null; // a malformed escape
+  }
+}
+
+// The regular file inside `root` that `path` names, or null.
+function fileFor(root, path) {
+  const file = join(root, path.endsWith('/') ? `${path}index.html` : path);
+  const inside = relative(root, file);
+  if (inside.startsWith('..') || isAbsolute(inside)) return null;
+  return existsSync(file) && statSync(file).isFile() ? file : null;
+}
+
+// Every request gets an answer: 405 for a method other than GET or HEAD, 400 for a path that is
+// no path, 404 for anything that is not a file in the folder, else the file.
+function answer(root, request, response) {
+  if (request.method !== 'GET' && request.method !== 'HEAD') {
+    response.writeHead(405, { Allow: 'GET, HEAD' }).end();
+    return { path: request.url, status: 405, file: null };
+  }
+  const path = requestedPath(request.url);
+  if (path === null) {
+    response.writeHead(400).end();
+    return { path: request.url, status: 400, file: null };
+  }
+  const file = fileFor(root, path);
+  if (file === null) {
+    response.writeHead(404).end();
+    return { path, status: 404, file: null };
+  }
+  response.writeHead(200, {
+    'Content-Type': types[extname(file)] ?? 'application/octet-stream',
+    'Content-Length': statSync(file).size,
+  });
+  if (request.method === 'HEAD') {
+    response.end();
+  } else {
+    createReadStream(file)
+      .on('error', () => response.destroy())
+      .pipe(response);
+  }
+  return { path, status: 200, file };
+}
+
+// Starts serving `folder`, which must hold the built page. `served` lists every request: its
+// path, its status and the file behind it. Fails with a message meant for the user.
 export async function serve(folder, port = 0) {
   const root = resolve(folder);
+  if (!existsSync(join(root, 'index.html'))) {
+    throw new Error(`${folder} holds no index.html: build the page first ` +
+                    '(cmake --preset web && cmake --build --preset web)');
+  }
   const served = [];
-  const server = createServer((request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
-    const file = join(root, path.endsWith('/') ? `${path}index.html` : path);
-    const found = file.startsWith(root) && existsSync(file) && statSync(file).isFile();
-    served.push({ path, status: found ? 200 : 404, file });
-    if (!found) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': types[extname(file)] ?? 'application/octet-stream' });
-    createReadStream(file).pipe(response);
+  const server = createServer((request, response) => served.push(answer(root, request, response)));
+  await new Promise((ready, failed) => {
+    server.once('error', (error) => {
+      const inUse = error.code === 'EADDRINUSE';
+      failed(new Error(inUse ? `port ${port} is in use: stop what uses it, or give another port`
+                             : `cannot listen on port ${port}: ${error.message}`));
+    });
+    server.listen(port, '127.0.0.1', ready);
   });
-  await new Promise((ready) => server.listen(port, '127.0.0.1', ready));
   const url = `http://127.0.0.1:${server.address().port}/`;
   return { url, served, close: () => new Promise((closed) => server.close(closed)) };
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const folder = process.argv[2] ?? fileURLToPath(new URL('../build-web', import.meta.url));
-  const { url } = await serve(folder, Number(process.argv[3] ?? 0));
-  console.log(`hello-glut in a browser: ${url}  (Ctrl+C stops the server)`);
+  const port = Number(process.argv[3] ?? 0);
+  try {
+    if (!Number.isInteger(port) || port < 0 || port > 65535) {
+      throw new Error(`'${process.argv[3]}' is no port: give a number from 0 to 65535`);
+    }
+    const { url } = await serve(folder, port);
+    console.log(`hello-glut in a browser: ${url}  (Ctrl+C stops the server)`);
+  } catch (error) {
+    console.error(`serve: ${error.message}`);
+    process.exit(1);
+  }
 }
