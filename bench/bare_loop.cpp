@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The first baseline: the same window as hello-glut doing the least a frame can, clear and swap.
 #include "baseline.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the baselines share: the program's window and its GLUT loop, with a frame of their own.
 #include <GL/glut.h>

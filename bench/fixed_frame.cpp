@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The second baseline: hello-glut's frame with the ship held at the centre, and no clock or
 // motion. Against it the program's own cost shows apart from the driver's line drawing.
 #include "baseline.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs hello-glut and its two baselines in turn on one virtual display and prints, side by side,
 // their frame rate, time to the first frame and peak memory, and the ratios of hello-glut's to
 // each. The fixed frame makes the program's exact calls with the arrow held still, so hello-glut
@@ -33,7 +34,7 @@ struct Spread {
 Spread spreadOf(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const auto n = values.size();
-    const double median = n % 2 != 0 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    const double median = n % 2 != 0 ? values[n / 2] : (values[(n / 2) - 1] + values[n / 2]) / 2;
     return {median, values.front(), values.back()};
 }
 
@@ -41,7 +42,7 @@ double seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 
 Run runOnce(const std::string& program, const xcheck::VirtualDisplay& display,
             std::chrono::duration<double> counting) {
-    xcheck::SharedFrameCounter counter;
+    const xcheck::SharedFrameCounter counter;
     auto env = xcheck::environmentWith("DISPLAY", display.name());
     for (const auto& entry : counter.shimEntries()) {
         xcheck::setIn(env, entry);
@@ -99,7 +100,7 @@ void printRow(const char* what, Measure measure, const Figures (&all)[kPrograms]
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::stoi(argv[1]) : 5;
     const std::chrono::duration<double> counting(argc > 2 ? std::stod(argv[2]) : 2.0);
-    xcheck::VirtualDisplay display;
+    const xcheck::VirtualDisplay display;
 
     const std::string programs[kPrograms] = {HELLO_GLUT, FIXED_FRAME, BARE_LOOP};
     Figures all[kPrograms];

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser build in headless Chromium, measured in one run: the page's frames against the
 // browser's own animation frames, the time from navigation to the first frame with the ship,
 // and the bytes the page loads, raw and gzip.

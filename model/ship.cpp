@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ship.h"
 
 #include <GL/gl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Three single-precision components; all arithmetic on them stays in single precision.

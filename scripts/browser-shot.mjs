@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // browser-shot.mjs OUTPUT SECONDS: the browser build's page in headless Chromium, as a PNG taken
 // the given number of seconds after it loaded.
 import * as web from '../web/tests/browser.mjs';

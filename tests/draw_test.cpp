@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the ship with Mesa into a GLUT window on a virtual display and reads the pixels back.
 #include <GL/glut.h>
 #include <gtest/gtest.h>
@@ -53,10 +54,10 @@ protected:
         std::vector<Point> points;
         for (int row = 0; row < kWindowSize; ++row) {
             for (int column = 0; column < kWindowSize; ++column) {
-                const auto* pixel = &rgb[static_cast<size_t>(row * kWindowSize + column) * 3];
+                const auto* pixel = &rgb[static_cast<size_t>((row * kWindowSize) + column) * 3];
                 if (pixel[0] != 0 || pixel[1] != 0 || pixel[2] != 0) {
-                    points.push_back(
-                        {(column + 0.5) / kPixelsPerUnit - 30, (row + 0.5) / kPixelsPerUnit - 30});
+                    points.push_back({((column + 0.5) / kPixelsPerUnit) - 30,
+                                      ((row + 0.5) / kPixelsPerUnit) - 30});
                 }
             }
         }
@@ -77,8 +78,8 @@ std::unique_ptr<xcheck::VirtualDisplay> DrawTest::display;
 // A point given in the ship's own frame (nose at (0, 1)), placed where the ship is.
 Point placed(Ship& ship, Point local) {
     const double turn = ship.heading * M_PI / 180;
-    return {ship.position.x() + local.x * std::cos(turn) - local.y * std::sin(turn),
-            ship.position.y() + local.x * std::sin(turn) + local.y * std::cos(turn)};
+    return {ship.position.x() + (local.x * std::cos(turn)) - (local.y * std::sin(turn)),
+            ship.position.y() + (local.x * std::sin(turn)) + (local.y * std::cos(turn))};
 }
 
 bool litNear(const std::vector<Point>& lit, Point p, double within) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program on a virtual X display of its own, seen and driven through X.
 #include <iostream>
 #include <thread>

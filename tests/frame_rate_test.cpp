@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Motion by elapsed time, whatever the frame rate or the time it took to start.
 #include <iostream>
 #include <thread>
@@ -19,7 +20,7 @@ class FrameRate : public HelloGlut {
 protected:
     // Flies the ship across with each buffer swap slowed by `swapSleepMs`.
     Measured fly(int swapSleepMs) {
-        xcheck::SharedFrameCounter counter;
+        const xcheck::SharedFrameCounter counter;
         start({}, withShim(counter, {"FRAME_SHIM_SWAP_SLEEP_MS=" + std::to_string(swapSleepMs)}));
         const auto before = counter.swaps();
         const auto flight = xcheck::watchFlight(x(), window, program->startedAt());
@@ -46,11 +47,11 @@ TEST_F(FrameRate, ShipSpeedIsTheSameAtFullRateAndAtTwentyFiveFramesPerSecond) {
 }
 
 TEST_F(FrameRate, FirstFrameMovesTheShipByAllTheTimeSinceStart) {
-    xcheck::SharedFrameCounter counter;
+    const xcheck::SharedFrameCounter counter;
     start({}, withShim(counter, {"FRAME_SHIM_MAP_DELAY_MS=1500"})); // a slow window creation
     const auto arrow = xcheck::litRegion(firstLitFrame());
     // Already 15 units up, not setting out from the centre.
-    EXPECT_LE(arrow.centreY(), 200 - 15 * kPixelsPerUnit + 1);
+    EXPECT_LE(arrow.centreY(), 200 - (15 * kPixelsPerUnit) + 1);
     EXPECT_GT(arrow.count, 0);
 }
 
@@ -66,7 +67,9 @@ TEST(WithoutADisplay, EndsThroughTheToolkitsErrorPromptly) {
         xcheck::Process program(argv, xcheck::environmentWith("DISPLAY", c.display));
         const auto status = program.waitForExit(std::chrono::seconds(5));
         SCOPED_TRACE(testing::Message() << argv.size() - 1 << " arguments, DISPLAY=" << c.display);
-        ASSERT_TRUE(status.has_value()) << "still running";
+        if (!status) {
+            FAIL() << "still running";
+        }
         EXPECT_NE(*status, 0);
         EXPECT_LT(*status, 128) << "killed by a signal";
         EXPECT_NE(program.standardError(), "") << "the toolkit said nothing";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The fixture of the tests that run the real program: a virtual display of its own for every
 // test, and the program started on it with its window found.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program on displays that work against it, each case as a user would see it.
 #include <iostream>
 
@@ -51,7 +52,9 @@ protected:
     // Ends within `limit` of `from`, with the status the case expects.
     void expectEnd(Clock::time_point from, std::chrono::milliseconds limit) {
         const auto status = program->waitForExit(limit);
-        ASSERT_TRUE(status.has_value()) << "still running " << secondsSince(from) << " s on";
+        if (!status) {
+            FAIL() << "still running " << secondsSince(from) << " s on";
+        }
         std::cout << GetParam().name << ": ended with status " << *status << " after "
                   << secondsSince(from) << " s; it said: " << program->standardError() << "\n";
         if (GetParam().status == kNonZero) {

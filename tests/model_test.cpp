@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -16,7 +17,7 @@ void expectVector(Vector3 v, float x, float y, float z) {
 TEST(Vector3, KeepsItsComponentsInOrderAndCopiesThem) {
     Vector3 v(1.5f, -2, 3e6f);
     expectVector(v, 1.5f, -2, 3e6f);
-    Vector3 copy(v);
+    const Vector3 copy(v);
     v.x() = 9;
     expectVector(copy, 1.5f, -2, 3e6f);
 }
@@ -55,8 +56,8 @@ TEST(Vector3, ScalingGivesANewVectorAndLeavesTheOriginal) {
 
 TEST(Vector3, AddingInPlaceReturnsTheLeftOperandForChaining) {
     Vector3 v(1, 2, 3);
-    Vector3 step(0.5f, -4, 0);
-    Vector3 zero(0, 0, 0);
+    const Vector3 step(0.5f, -4, 0);
+    const Vector3 zero(0, 0, 0);
     EXPECT_EQ(&(v += zero), &v);
     expectVector(v, 1, 2, 3);
     (v += step) += step;
@@ -65,7 +66,7 @@ TEST(Vector3, AddingInPlaceReturnsTheLeftOperandForChaining) {
 }
 
 TEST(Ship, StartsAtTheCentreHeadingUpAtTenUnitsPerSecond) {
-    Ship ship;
+    const Ship ship;
     expectVector(ship.position, 0, 0, 0);
     expectVector(ship.velocity, 0, 10, 0);
     EXPECT_EQ(ship.heading, 0);

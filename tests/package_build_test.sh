@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # package_build_test.sh BUILD_DIR OUT_DIR: CPack makes a Debian package whose Depends name the
 # GLUT and GL libraries that the program links.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program as a user gets it from the Debian package: unpacked, started, quit.
 #include "hello_glut.h" // gtest before Xlib, whose None macro it would trip over
 

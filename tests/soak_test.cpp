@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Half a minute of a window being handled roughly: resized, hidden, shown, typed at.
 #include "hello_glut.h" // gtest before Xlib, whose None macro it would trip over
 
@@ -16,7 +17,7 @@ long median(std::vector<long> values) {
 }
 
 TEST_F(HelloGlut, SurvivesHalfAMinuteOfResizingHidingAndKeys) {
-    xcheck::SharedFrameCounter counter;
+    const xcheck::SharedFrameCounter counter;
     start({}, withShim(counter));
     const std::vector<std::pair<unsigned, unsigned>> sizes = {{1, 1},   {900, 700},  {37, 400},
                                                               {400, 1}, {1000, 760}, {400, 400}};

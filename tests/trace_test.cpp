@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every OpenGL and GLX call the program makes, recorded by apitrace while it runs on a virtual
 // display: the set-up asks for exactly its window, and each frame is exactly the frame cycle.
 #include "hello_glut.h" // gtest before Xlib, whose None macro it would trip over

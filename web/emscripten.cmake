@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Included right after project() in the browser build. Emscripten brings OpenGL and GLUT as
 # JavaScript libraries, not as files, so the imported targets that the native build gets from
 # find_package are made here, and find_package then takes them as they are.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mends two ways in which the browser's GLUT differs from a desktop one.
 
 // GLUT makes a key's character from its key code and Shift alone, so Caps Lock, or a layout that

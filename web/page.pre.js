@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ties the program to the page: its window is the canvas, and its end is told in the status line.
 var Module = {
   canvas: document.getElementById('canvas'),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Serves a folder on 127.0.0.1, as any static file server would serve the browser build.
 //   node serve.mjs [FOLDER] [PORT]   (default: build-web beside this folder, any free port)
 import { createReadStream, existsSync, statSync } from 'node:fs';

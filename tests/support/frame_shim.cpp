@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preloaded into a GLUT program to watch and pace its frames from outside:
 //   FRAME_SHIM_COUNTER=path    a 16-byte file: frames swapped so far, and the CLOCK_MONOTONIC
 //                              nanoseconds of the first swap (0 until then)
@@ -65,7 +66,7 @@ __attribute__((visibility("default"))) void glXSwapBuffers(Display* dpy, GLXDraw
             timespec now{};
             clock_gettime(CLOCK_MONOTONIC, &now);
             __atomic_store_n(&counter->firstSwapNs,
-                             static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
+                             (static_cast<std::uint64_t>(now.tv_sec) * 1000000000u) +
                                  static_cast<std::uint64_t>(now.tv_nsec),
                              __ATOMIC_RELAXED);
         }

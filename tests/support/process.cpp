@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "process.h"
 
 #include <fcntl.h>
@@ -23,6 +24,7 @@ namespace {
 std::vector<char*> pointersTo(std::vector<std::string>& strings) {
     std::vector<char*> pointers(strings.size() + 1, nullptr);
     std::transform(strings.begin(), strings.end(), pointers.begin(),
+                   // cppcheck-suppress constParameterReference ; posix_spawn takes char*, not const
                    [](std::string& s) { return s.data(); });
     return pointers;
 }
@@ -133,21 +135,19 @@ std::vector<std::string> environmentWith(const std::string& name, const std::str
 
 void setIn(std::vector<std::string>& environment, const std::string& entry) {
     const auto name = entry.substr(0, entry.find('=') + 1);
-    for (auto& existing : environment) {
-        if (existing.rfind(name, 0) == 0) {
-            if (name == "LD_PRELOAD=") {
-                existing.insert(name.size(), entry.substr(name.size()) + ":");
-            } else {
-                existing = entry;
-            }
-            return;
-        }
+    const auto existing = std::find_if(environment.begin(), environment.end(),
+                                       [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+    if (existing == environment.end()) {
+        environment.push_back(entry);
+    } else if (name == "LD_PRELOAD=") {
+        existing->insert(name.size(), entry.substr(name.size()) + ":");
+    } else {
+        *existing = entry;
     }
-    environment.push_back(entry);
 }
 
 std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    const std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();

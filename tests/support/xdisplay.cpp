@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "xdisplay.h"
 
 #include <X11/Xutil.h>
@@ -18,6 +19,7 @@ using namespace std::chrono_literals;
 
 // Windows come and go under the tests' feet; a request on a gone one must not end the test.
 int lastXError = 0;
+// cppcheck-suppress constParameterCallback ; Xlib's handler type has it non-const
 int recordError(Display* /*display*/, XErrorEvent* event) {
     lastXError = event->error_code;
     return 0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <X11/Xlib.h>
@@ -45,7 +46,8 @@ struct Image {
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels; // 0xRRGGBB, row by row from the top
     std::uint32_t at(int x, int y) const {
-        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+        return pixels[(static_cast<size_t>(y) * static_cast<size_t>(width)) +
+                      static_cast<size_t>(x)];
     }
 };
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Serves the browser build on 127.0.0.1, opens it in headless Chromium and looks at it as a
 // person would: screenshots of the canvas, keys typed at the page, and everything the console,
 // the page's errors and its requests report.

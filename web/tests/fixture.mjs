@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every test file shares: the build named on its command line, served on 127.0.0.1, and one
 // headless Chromium. Both are bound once the file's tests start, and closed after the last.
 import { after, before } from 'node:test';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page as it loads, and the ship's flight through the canvas.
 //   node flight.test.mjs BUILD_WEB_DIR
 import assert from 'node:assert/strict';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys typed at the page: only q ends the program, and then nothing runs any more.
 //   node keys.test.mjs BUILD_WEB_DIR
 import assert from 'node:assert/strict';

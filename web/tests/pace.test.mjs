@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Motion by elapsed time: the same speed when the browser gives only 20 animation frames a second.
 //   node pace.test.mjs BUILD_WEB_DIR
 import assert from 'node:assert/strict';

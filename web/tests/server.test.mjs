@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's server under bad requests: each gets its answer and the server lives on; and a
 // start that cannot work says why in one line and fails.
 //   node server.test.mjs

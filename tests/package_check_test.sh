@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# package_check_test.sh CHECK BUILD_DIR: the Debian package, and what it installs, pass the checks
+# a distribution makes.
+#   lintian    lintian -I --pedantic says nothing
+#   appstream  appstreamcli validate --pedantic: no error and no warning
+#   manpage    mandoc's lint finds nothing in the manual page
+#   hardening  the packaged program is stripped and built as Debian hardens its own
+set -euo pipefail
+check=$1 build=$2 source=$(cd "$(dirname "$0")/.." && pwd)
+app_id=invalid.hello_glut.hello_glut
+deb=$(ls "$build"/package/*.deb)
+fail() { echo "FAIL: $*"; exit 1; }
+
+# AppStream 1.0 (Debian 13) warns that there is no homepage, and there is none yet to name.
+# Older versions have no such check, and refuse to hear of it.
+homepage_override=()
+if appstreamcli validate --help 2>&1 | grep -q -- --override &&
+    [[ $(appstreamcli --version | grep -oE '[0-9]+' | head -1) -ge 1 ]]; then
+    homepage_override=(--override=url-homepage-missing=info)
+fi
+
+case $check in
+lintian)
+    report=$(lintian -I --pedantic "$deb" 2>&1 | grep -v 'running with root privileges' || true)
+    echo "lintian $(lintian --version | grep -oE '[0-9.]+' | head -1) on $(basename "$deb"):"
+    echo "${report:-(nothing)}"
+    # Lintian 2.122 (Debian 13) runs the AppStream validator itself, with no way to tell it the
+    # homepage is knowingly absent; that one warning stands only when the validator, told so,
+    # finds nothing else.
+    if [[ ${#homepage_override[@]} -gt 0 ]]; then
+        unpacked=$(mktemp -d)
+        trap 'rm -rf "$unpacked"' EXIT
+        dpkg-deb -x "$deb" "$unpacked"
+        if appstreamcli validate-tree --pedantic --no-net "${homepage_override[@]}" "$unpacked" \
+            >/dev/null; then
+            report=$(grep -v '^W: hello-glut: appstream-metadata-validation-failed ' <<<"$report" ||
+                true)
+        fi
+    fi
+    [[ -z $report ]] || fail "lintian has something to say"
+    ;;
+appstream)
+    metainfo=$source/packaging/$app_id.metainfo.xml
+    report=$(appstreamcli validate --pedantic --no-net "${homepage_override[@]}" "$metainfo" 2>&1) ||
+        { echo "$report"; fail "appstreamcli rejects it"; }
+    echo "$report"
+    ! grep -qE '^[EW]:' <<<"$report" || fail "appstreamcli warns"
+    # What a software centre needs that the validator only hints at.
+    [[ -f $source/packaging/$app_id.desktop ]] || fail "no desktop entry named after the id"
+    for element in "<id>$app_id</id>" '<project_license>MIT</project_license>' '<description>' \
+        '<content_rating type="oars-1.1"' "<launchable type=\"desktop-id\">$app_id.desktop<"; do
+        grep -qF "$element" "$metainfo" || fail "the metadata lacks $element"
+    done
+    ;;
+manpage)
+    mandoc -T lint -W all "$source/packaging/hello-glut.1" || fail "mandoc's lint"
+    page=$(mandoc -T utf8 "$source/packaging/hello-glut.1" | col -b)
+    for part in NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT 'EXIT STATUS'; do
+        grep -q "^$part" <<<"$page" || fail "no $part section"
+    done
+    for option in -display -geometry -direct -indirect -gldebug -sync -iconic; do
+        grep -qE "^ +$option( |$)" <<<"$page" || fail "the option $option is not described"
+    done
+    echo "manual page: clean, with every section and option"
+    ;;
+hardening)
+    unpacked=$(mktemp -d)
+    trap 'rm -rf "$unpacked"' EXIT
+    dpkg-deb -x "$deb" "$unpacked"
+    program=$unpacked/usr/bin/hello-glut
+    report=$(hardening-check "$program" 2>&1 | grep -v "running with root" || true)
+    echo "$report"
+    for item in 'Position Independent Executable' 'Read-only relocations' 'Immediate binding'; do
+        grep -q "^ $item: yes" <<<"$report" || fail "$item is not yes"
+    done
+    file "$program" | grep -q ', stripped' || fail "the program is not stripped"
+    ! readelf -S "$program" | grep -qE ' \.(comment|debug_[a-z]+) ' || fail "sections left unstripped"
+    # The program has no buffer, no large frame and no fortifiable call for the stack protector,
+    # clash protection and FORTIFY to guard, and Debian's own start-up files carry no CET marks,
+    # so hardening-check cannot see those flags in the binary: the compiler must have had them.
+    flags=$(grep -B4 '"file": ".*/app/main.cpp"' "$build/compile_commands.json" |
+        grep -o '"command": .*' || true)
+    [[ -n $flags ]] || fail "no compile command for app/main.cpp in $build"
+    for flag in -D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection \
+        -fcf-protection; do
+        grep -q -- " $flag " <<<"$flags" || fail "app/main.cpp was compiled without $flag"
+    done
+    readelf -n "$build/CMakeFiles/hello-glut.dir/app/main.cpp.o" | grep -q 'x86 feature: IBT, SHSTK' ||
+        fail "app/main.cpp.o is not marked for control-flow protection"
+    echo "stripped; compiled with FORTIFY, stack protection, clash protection and CET"
+    ;;
+*)
+    fail "unknown check '$check'"
+    ;;
+esac
