@@ -37,7 +37,7 @@ protected:
         auto argv = launcher();
         argv.push_back(programPath());
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        auto env = xcheck::environmentWith("DISPLAY", arguments.empty() ? display->name() : "");
+        auto env = xcheck::environmentWith("DISPLAY", arguments.empty() ? displayName() : "");
         for (const auto& entry : environment) {
             xcheck::setIn(env, entry);
         }
@@ -69,7 +69,9 @@ protected:
         return entries;
     }
 
-    Display* x() const { return display->connection(); }
+    // The display the program is started on, and the tests' connection to it.
+    virtual std::string displayName() const { return display->name(); }
+    virtual Display* x() const { return display->connection(); }
     xcheck::Image capture() const { return xcheck::capture(x(), window); }
 
     // Captures until the ship is on screen.

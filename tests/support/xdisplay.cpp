@@ -43,7 +43,38 @@ std::string readDisplayNumber(int fd, std::chrono::milliseconds timeout) {
     return number;
 }
 
+// The viewable window with this title among the children of `parent`, or inside the frames
+// that a window manager puts around them.
+Window viewableTitled(Display* display, Window parent, const std::string& title, int depth = 0) {
+    Window root = 0, grandparent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (XQueryTree(display, parent, &root, &grandparent, &children, &count) == 0) {
+        return 0;
+    }
+    for (unsigned int i = 0; i < count && found == 0; ++i) {
+        char* name = nullptr;
+        XWindowAttributes attributes;
+        if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+            if (title == name && XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+                attributes.map_state == IsViewable) {
+                found = children[i];
+            }
+            XFree(name);
+        } else if (depth < 2) {
+            found = viewableTitled(display, children[i], title, depth + 1);
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
 } // namespace
+
+void recordXErrors() { XSetErrorHandler(recordError); }
 
 VirtualDisplay::VirtualDisplay(const std::string& screen, const std::vector<std::string>& options) {
     int pipeEnds[2];
@@ -69,7 +100,7 @@ VirtualDisplay::VirtualDisplay(const std::string& screen, const std::vector<std:
         throw std::runtime_error("Xvfb did not start: " + server_->standardError());
     }
     close(pipeEnds[0]);
-    XSetErrorHandler(recordError);
+    recordXErrors();
     connection_ = XOpenDisplay(name_.c_str());
     if (connection_ == nullptr) {
         throw std::runtime_error("cannot connect to Xvfb on " + name_);
@@ -94,26 +125,7 @@ Window waitForWindow(Display* display, const std::string& title,
                      std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     do {
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        Window found = 0;
-        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) !=
-            0) {
-            for (unsigned int i = 0; i < count && found == 0; ++i) {
-                char* name = nullptr;
-                XWindowAttributes attributes;
-                if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
-                    if (title == name &&
-                        XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-                        attributes.map_state == IsViewable) {
-                        found = children[i];
-                    }
-                    XFree(name);
-                }
-            }
-            XFree(children);
-        }
+        const Window found = viewableTitled(display, DefaultRootWindow(display), title);
         if (found != 0) {
             return found;
         }

@@ -13,6 +13,9 @@
 
 namespace xcheck {
 
+// Lets X errors pass instead of ending the test, as Xlib would: windows come and go under its feet.
+void recordXErrors();
+
 // An Xvfb server on a display number that was free, and a connection to it; both end with it.
 class VirtualDisplay {
 public:

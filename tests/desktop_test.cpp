@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: MIT
+// The real program on the desktops its users have: under a window manager, and on a Wayland
+// compositor through XWayland. Each case starts its own.
+#include <iostream>
+
+// gtest before Xlib, whose None macro it would trip over
+#include "hello_glut.h"
+
+#include "desktop.h"
+#include "flight.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+enum class Kind { WindowManager, Wayland };
+
+struct FriendlyDesktop {
+    const char* name;
+    Kind kind;
+};
+
+const FriendlyDesktop kDesktops[] = {
+    {"UnderAWindowManager", Kind::WindowManager},
+    {"OnWaylandThroughXWayland", Kind::Wayland},
+};
+
+void PrintTo(const FriendlyDesktop& desktop, std::ostream* out) { *out << desktop.name; }
+
+class OnADesktop : public HelloGlut, public testing::WithParamInterface<FriendlyDesktop> {
+protected:
+    void SetUp() override {
+        if (GetParam().kind == Kind::WindowManager) {
+            desktop = std::make_unique<xcheck::WindowManagerDesktop>();
+        } else {
+            desktop = std::make_unique<xcheck::WaylandDesktop>();
+        }
+    }
+    void TearDown() override {
+        HelloGlut::TearDown();
+        desktop.reset();
+    }
+    std::string displayName() const override { return desktop->name(); }
+    Display* x() const override { return desktop->connection(); }
+
+    std::unique_ptr<xcheck::Desktop> desktop;
+};
+
+TEST_P(OnADesktop, ShowsTheShipRisingAndEndsAsTheUserAsks) {
+    start();
+    const auto geometry = xcheck::geometryOf(x(), window);
+    EXPECT_EQ(geometry.width, 400);
+    EXPECT_EQ(geometry.height, 400);
+    if (GetParam().kind == Kind::WindowManager) {
+        // Placed where the program asked, decorated, and titled by the window manager itself.
+        const auto frame = xcheck::geometryOf(x(), xcheck::frameOf(x(), window));
+        EXPECT_EQ(frame.x, 100);
+        EXPECT_EQ(frame.y, 100);
+        EXPECT_GT(geometry.y, frame.y) << "no title bar above the window";
+        EXPECT_EQ(xcheck::textProperty(x(), window, "_NET_WM_VISIBLE_NAME"), "hello glut");
+    } else {
+        // A Wayland compositor places windows as it likes; the title is the program's own.
+        EXPECT_EQ(xcheck::textProperty(x(), window, "WM_NAME"), "hello glut");
+    }
+
+    const auto first = firstLitFrame();
+    const double firstLitSeconds =
+        std::chrono::duration<double>(first.takenAt - program->startedAt()).count();
+    const auto flight = xcheck::watchFlight(x(), window, program->startedAt());
+    ASSERT_GE(flight.sightings.size(), 10u) << "too few frames seen while the ship crossed";
+    for (const auto& [t, arrow] : flight.sightings) {
+        EXPECT_TRUE(arrow.width() >= 6 && arrow.width() <= 8) << arrow.width() << " at " << t;
+        EXPECT_NEAR(arrow.centreX(), 200, 1) << "at " << t;
+    }
+    EXPECT_NEAR(flight.pixelsPerSecond, kPixelsPerSecond, 0.1 * kPixelsPerSecond);
+    std::cout << GetParam().name << ": first lit frame " << firstLitSeconds << " s after start; "
+              << flight.pixelsPerSecond << " px/s over " << flight.sightings.size()
+              << " captures\n";
+
+    for (const auto& keys : std::vector<std::vector<std::string>>{
+             {"Shift_L", "q"}, {"Escape"}, {"a"}, {"Return"}, {"Control_L", "q"}}) {
+        xcheck::pressKeys(x(), window, keys);
+    }
+    EXPECT_GT(xcheck::countRedraws(x(), window, 300ms), 3) << "other keys stopped the frames";
+    ASSERT_TRUE(program->running()) << "a key other than q ended it";
+
+    if (GetParam().kind == Kind::WindowManager) {
+        // The window manager's own close action, which its close button and task bars take.
+        ASSERT_TRUE(xcheck::askWindowManagerToClose(x(), window));
+    } else {
+        xcheck::pressKeys(x(), window, {"q"});
+    }
+    EXPECT_EQ(program->waitForExit(1500ms), 0);
+
+    if (GetParam().kind == Kind::Wayland) {
+        EXPECT_TRUE(dynamic_cast<xcheck::WaylandDesktop&>(*desktop).stop())
+            << "the compositor or its XWayland kept running";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OnADesktop, testing::ValuesIn(kDesktops),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+} // namespace

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <memory>
+#include <string>
+
+#include "process.h"
+#include "xdisplay.h"
+
+namespace xcheck {
+
+// Where a user runs the program: an X display with something managing its windows.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+    Desktop() = default;
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+    Desktop(Desktop&&) = delete;
+    Desktop& operator=(Desktop&&) = delete;
+
+    virtual const std::string& name() const = 0; // the X display, ":N"
+    virtual Display* connection() const = 0;
+};
+
+// Openbox managing an Xvfb of its own, with the decorations and placement of a real session.
+class WindowManagerDesktop : public Desktop {
+public:
+    WindowManagerDesktop();
+    const std::string& name() const override { return display_.name(); }
+    Display* connection() const override { return display_.connection(); }
+
+private:
+    VirtualDisplay display_;
+    std::unique_ptr<Process> windowManager_;
+    std::string home_;
+};
+
+// Weston's headless back end, on a runtime folder and socket of its own, with XWayland for X
+// programs such as this one.
+class WaylandDesktop : public Desktop {
+public:
+    WaylandDesktop();
+    ~WaylandDesktop() override;
+    WaylandDesktop(const WaylandDesktop&) = delete;
+    WaylandDesktop& operator=(const WaylandDesktop&) = delete;
+    WaylandDesktop(WaylandDesktop&&) = delete;
+    WaylandDesktop& operator=(WaylandDesktop&&) = delete;
+
+    const std::string& name() const override { return name_; }
+    Display* connection() const override { return connection_; }
+
+    // Stops the compositor, which stops its XWayland; false if either is left running.
+    bool stop();
+
+private:
+    std::string runtimeDirectory_;
+    std::unique_ptr<Process> compositor_;
+    std::string name_;
+    Display* connection_ = nullptr;
+};
+
+// The window manager's frame around a top-level window: its ancestor just below the root.
+Window frameOf(Display* display, Window window);
+
+// A string property of a window, such as the title a window manager shows; "" if unset.
+std::string textProperty(Display* display, Window window, const std::string& property);
+
+// Asks the window manager to close the window (_NET_CLOSE_WINDOW), as a task bar or the
+// decoration's close button does; false if no window manager says it can.
+bool askWindowManagerToClose(Display* display, Window window);
+
+} // namespace xcheck
