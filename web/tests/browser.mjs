@@ -61,9 +61,11 @@ function instrument(frameIntervalMs) {
 }
 
 // Opens the page; `problems` collects whatever would show on the console or as a failed load.
-// `more` is a function run in the page before its own scripts, for a caller's own counting.
-export async function open(browser, url, { frameIntervalMs = 0, more = null } = {}) {
+// `more` is a function run in the page before its own scripts, for a caller's own counting;
+// `viewport` emulates a screen, as puppeteer's setViewport takes it.
+export async function open(browser, url, { frameIntervalMs = 0, more = null, viewport = null } = {}) {
   const page = await browser.newPage();
+  if (viewport) await page.setViewport(viewport);
   const problems = [];
   page.on('console', (message) => problems.push(`console ${message.type()}: ${message.text()}`));
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
