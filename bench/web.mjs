@@ -1,37 +1,75 @@
 // SPDX-License-Identifier: MIT
-// The browser build in headless Chromium, measured in one run: the page's frames against the
-// browser's own animation frames, the time from navigation to the first frame with the ship,
-// and the bytes the page loads, raw and gzip.
-//   node bench/web.mjs [rounds] [seconds of counting per round]   (after a web build)
+// The browser build in headless Chromium against the limit, measured in one run: the time from
+// navigation to the first frame with lit pixels, the page's frames against the browser's own
+// animation frames, and the bytes loaded, for the program's page and for a bare WebGL page that
+// only clears and draws one line (bench/web/index.html), taking turns, with the ratios.
+//   node bench/web.mjs [rounds] [seconds of counting per round] [NAME=FOLDER ...]
+// Each NAME=FOLDER adds another build of the page to the turns, such as one linked without a
+// given option, to show what that option is worth.
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
 import * as web from '../web/tests/browser.mjs';
 
-const rounds = Number(process.argv[2] ?? 5);
-const seconds = Number(process.argv[3] ?? 2);
-const folder = fileURLToPath(new URL('../build-web', import.meta.url));
+const [rounds = 5, seconds = 2] = process.argv.slice(2, 4).map(Number);
+const here = (path) => fileURLToPath(new URL(path, import.meta.url));
+const pages = [
+  { name: 'hello-glut', folder: here('../build-web') },
+  { name: 'bare WebGL', folder: here('web') },
+  ...process.argv.slice(4).map((pair) => {
+    const [name, folder] = pair.split('=');
+    return { name, folder };
+  }),
+];
+const [program, bare] = pages;
 
 // Runs in the page before its scripts: counts the browser's own animation frames, and notes when
-// a frame of the program's first leaves lit pixels in the canvas, read back right after drawing.
+// a frame first leaves lit pixels in the canvas, read back right after it was drawn.
 function watch() {
   const realFrame = window.__work.realFrame; // not the tests' counting wrapper
-  const seen = (window.__bench = { browserFrames: 0, shipAt: null });
+  const seen = (window.__bench = { browserFrames: 0, litAt: null });
   const tick = () => {
     seen.browserFrames += 1;
     realFrame(tick);
   };
   realFrame(tick);
+  let gl = null; // the page's WebGL context, whoever makes it
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (...args) {
+    const context = getContext.apply(this, args);
+    gl ??= context;
+    return context;
+  };
   const counted = window.requestAnimationFrame; // the tests' wrapper counts the page's frames
   window.requestAnimationFrame = (callback) =>
     counted((time) => {
       callback(time);
-      const gl = window.Module?.ctx;
-      if (seen.shipAt !== null || !gl) return;
+      if (seen.litAt !== null || !gl) return;
       const pixels = new Uint8Array(400 * 400 * 4);
       gl.readPixels(0, 0, 400, 400, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
-      if (pixels.some((value, i) => i % 4 !== 3 && value !== 0)) seen.shipAt = performance.now();
+      if (pixels.some((value, i) => i % 4 !== 3 && value !== 0)) seen.litAt = performance.now();
     });
+}
+
+async function measure(browser, page) {
+  page.server.served.length = 0;
+  const { page: tab } = await web.open(browser, page.server.url, { more: watch });
+  await tab.waitForFunction(() => window.__bench.litAt !== null, { timeout: 10000 });
+  await web.sleep(300); // past the start
+  const count = () => tab.evaluate(() => [window.__work.frames, window.__bench.browserFrames]);
+  const [pageBefore, browserBefore] = await count();
+  await web.sleep(seconds * 1000);
+  const [pageAfter, browserAfter] = await count();
+  const run = {
+    firstLitMs: await tab.evaluate(() => window.__bench.litAt),
+    frameRatio: (pageAfter - pageBefore) / (browserAfter - browserBefore),
+  };
+  page.bytes ??= page.server.served.map(({ path, file }) => {
+    const content = readFileSync(file);
+    return { path, raw: content.length, gzip: gzipSync(content, { level: 9 }).length };
+  });
+  await tab.close();
+  return run;
 }
 
 const spread = (values) => {
@@ -42,46 +80,43 @@ const spread = (values) => {
 };
 const show = ({ median, min, max }, digits) =>
   `${median.toFixed(digits)} (${min.toFixed(digits)}-${max.toFixed(digits)})`;
+const total = (page, key) => page.bytes.reduce((sum, file) => sum + file[key], 0);
 
-const server = await web.serve(folder);
 const browser = await web.launch();
-const figures = { pageFps: [], browserFps: [], ratio: [], firstShipMs: [] };
-let bytes = null;
+for (const page of pages) {
+  page.server = await web.serve(page.folder);
+  page.runs = [];
+  await measure(browser, page); // a first load of each, uncounted: the browser starts cold
+}
 for (let round = 0; round < rounds; round++) {
-  server.served.length = 0;
-  const { page } = await web.open(browser, server.url, { more: watch });
-  await page.waitForFunction(() => window.__bench.shipAt !== null, { timeout: 10000 });
-  await web.sleep(300); // warm-up
-  const count = () => page.evaluate(() => [window.__work.frames, window.__bench.browserFrames,
-                                           performance.now()]);
-  const [pageBefore, browserBefore, before] = await count();
-  await web.sleep(seconds * 1000);
-  const [pageAfter, browserAfter, after] = await count();
-  const elapsed = (after - before) / 1000;
-  figures.pageFps.push((pageAfter - pageBefore) / elapsed);
-  figures.browserFps.push((browserAfter - browserBefore) / elapsed);
-  figures.ratio.push((pageAfter - pageBefore) / (browserAfter - browserBefore));
-  figures.firstShipMs.push(await page.evaluate(() => window.__bench.shipAt));
-  bytes ??= server.served.map(({ path, file }) => {
-    const content = readFileSync(file);
-    return { path, raw: content.length, gzip: gzipSync(content, { level: 9 }).length };
-  });
-  console.log(`round ${round + 1}: page ${figures.pageFps.at(-1).toFixed(1)} frames/s, browser ` +
-              `${figures.browserFps.at(-1).toFixed(1)}, first ship ${figures.firstShipMs.at(-1).toFixed(0)} ms`);
-  await page.close();
+  const order = pages.map((_, i) => pages[(i + round) % pages.length]); // each goes first in turn
+  for (const page of order) page.runs.push(await measure(browser, page));
+  console.log(`round ${round + 1}: ` + pages.map((page) =>
+    `${page.name} ${page.runs.at(-1).firstLitMs.toFixed(0)} ms`).join(', '));
 }
 await browser.close();
-await server.close();
+for (const page of pages) await page.server.close();
 
-console.log(`\n${rounds} rounds of ${seconds} s, median (min-max)`);
-console.log(`page frames per second          ${show(spread(figures.pageFps), 1)}`);
-console.log(`browser animation frames/s      ${show(spread(figures.browserFps), 1)}`);
-console.log(`page over browser frames        ${show(spread(figures.ratio), 3)}   (the aim: at least 0.98)`);
-console.log(`navigation to first ship frame  ${show(spread(figures.firstShipMs), 0)} ms`);
-console.log('\nbytes loaded                      raw      gzip');
-for (const { path, raw, gzip } of bytes) {
+console.log(`\n${rounds} rounds, median (min-max); first lit frame: from navigation to the first ` +
+            'frame with lit pixels');
+const cell = (text) => text.padEnd(24);
+console.log(cell('') + pages.map((page) => cell(page.name)).join('') + 'over bare');
+const row = (label, values, digits, ratio) =>
+  console.log(cell(label) + values.map((v) => cell(show(spread(v), digits))).join('') +
+              pages.filter((page) => page !== bare).map((page, i) =>
+                `${i ? ' ' : ''}${page.name}: ${ratio(page)}`).join(''));
+const firstLit = (page) => page.runs.map((run) => run.firstLitMs);
+row('first lit frame ms', pages.map(firstLit), 0,
+    (page) => (spread(firstLit(page)).median / spread(firstLit(bare)).median).toFixed(2));
+console.log(cell('frames over browser') + pages.map((page) =>
+  cell(show(spread(page.runs.map((run) => run.frameRatio)), 3))).join(''));
+console.log(cell('bytes, raw') + pages.map((page) => cell(String(total(page, 'raw')))).join(''));
+console.log(cell('bytes, gzip') + pages.map((page) => cell(String(total(page, 'gzip')))).join(''));
+const paired = program.runs.map((run, i) => run.firstLitMs / bare.runs[i].firstLitMs);
+console.log(`\nfirst lit frame of hello-glut over the bare page, paired by round: ${show(spread(paired), 2)}`);
+console.log('the aims: the first lit frame at most 1.5x the bare page\'s; frames at least 0.98 of ' +
+            'the browser\'s; at most 30 KB = 30720 bytes gzip in all');
+console.log('\nbytes loaded by hello-glut         raw      gzip');
+for (const { path, raw, gzip } of program.bytes) {
   console.log(`  ${path.padEnd(28)} ${String(raw).padStart(8)}  ${String(gzip).padStart(8)}`);
 }
-const total = (key) => bytes.reduce((sum, file) => sum + file[key], 0);
-console.log(`  ${'all'.padEnd(28)} ${String(total('raw')).padStart(8)}  ${String(total('gzip')).padStart(8)}` +
-            `   (the aim: at most 40 KB = 40960 bytes gzip)`);

@@ -8,9 +8,9 @@ const server = await web.serve(new URL('../build-web', import.meta.url).pathname
 const browser = await web.launch();
 try {
   const { page, problems } = await web.open(browser, server.url);
-  await page.setViewport({ width: 448, height: 500 });
+  await page.setViewport({ width: 448, height: 540 });
   await web.sleep(Number(seconds) * 1000);
-  await page.screenshot({ path: output, clip: { x: 0, y: 0, width: 448, height: 500 } });
+  await page.screenshot({ path: output, clip: { x: 0, y: 0, width: 448, height: 540 } });
   if (problems.length > 0) throw new Error(`the page reported: ${problems.join('; ')}`);
 } finally {
   await browser.close();

@@ -42,15 +42,13 @@ std::vector<Atom> atomsOf(Display* display, Window window, const char* property)
 
 // Is some process XWayland, serving this display?
 bool xwaylandServes(const std::string& displayName) {
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::filesystem::directory_iterator processes("/proc");
+    return std::any_of(begin(processes), end(processes), [&](const auto& entry) {
         const auto cmdline = readFile(entry.path() / "cmdline");
         const auto program = cmdline.substr(0, cmdline.find('\0'));
-        if (std::filesystem::path(program).filename() == "Xwayland" &&
-            cmdline.find(std::string(1, '\0') + displayName + '\0') != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
+        return std::filesystem::path(program).filename() == "Xwayland" &&
+               cmdline.find(std::string(1, '\0') + displayName + '\0') != std::string::npos;
+    });
 }
 
 } // namespace
@@ -61,14 +59,15 @@ WindowManagerDesktop::WindowManagerDesktop() : home_(makePrivateDirectory("hello
     windowManager_ =
         std::make_unique<Process>(std::vector<std::string>{"openbox", "--sm-disable"}, environment);
     // Ready once it has claimed the screen and says which window manager it is.
-    const auto check = XInternAtom(connection(), "_NET_SUPPORTING_WM_CHECK", False);
-    for (const auto deadline = Clock::now() + 10s; Clock::now() < deadline;) {
+    Display* const x = display_.connection();
+    const auto check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+    for (const auto deadline = Clock::now() + std::chrono::seconds(10); Clock::now() < deadline;) {
         Atom type = 0;
         int format = 0;
         unsigned long count = 0, left = 0;
         unsigned char* data = nullptr;
-        XGetWindowProperty(connection(), DefaultRootWindow(connection()), check, 0, 1, False,
-                           XA_WINDOW, &type, &format, &count, &left, &data);
+        XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW, &type, &format,
+                           &count, &left, &data);
         if (data != nullptr) {
             XFree(data);
         }
@@ -81,6 +80,11 @@ WindowManagerDesktop::WindowManagerDesktop() : home_(makePrivateDirectory("hello
         std::this_thread::sleep_for(10ms);
     }
     throw std::runtime_error("openbox did not start: " + windowManager_->standardError());
+}
+
+WindowManagerDesktop::~WindowManagerDesktop() {
+    windowManager_.reset();
+    std::filesystem::remove_all(home_);
 }
 
 WaylandDesktop::WaylandDesktop() : runtimeDirectory_(makePrivateDirectory("hello-glut-wayland")) {
@@ -98,7 +102,8 @@ WaylandDesktop::WaylandDesktop() : runtimeDirectory_(makePrivateDirectory("hello
         environment);
     // Weston names the display its XWayland will serve once it is listening for X clients.
     const std::string listening = "xserver listening on display :";
-    for (const auto deadline = Clock::now() + 15s; name_.empty() && Clock::now() < deadline;) {
+    for (const auto deadline = Clock::now() + std::chrono::seconds(15);
+         name_.empty() && Clock::now() < deadline;) {
         const auto text = readFile(log);
         const auto at = text.find(listening);
         if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
@@ -132,7 +137,7 @@ bool WaylandDesktop::stop() {
         connection_ = nullptr;
     }
     compositor_->kill();
-    for (const auto deadline = Clock::now() + 3s; Clock::now() < deadline;) {
+    for (const auto deadline = Clock::now() + std::chrono::seconds(3); Clock::now() < deadline;) {
         if (!xwaylandServes(name_)) {
             return !compositor_->running();
         }

@@ -29,6 +29,12 @@ public:
 class WindowManagerDesktop : public Desktop {
 public:
     WindowManagerDesktop();
+    ~WindowManagerDesktop() override;
+    WindowManagerDesktop(const WindowManagerDesktop&) = delete;
+    WindowManagerDesktop& operator=(const WindowManagerDesktop&) = delete;
+    WindowManagerDesktop(WindowManagerDesktop&&) = delete;
+    WindowManagerDesktop& operator=(WindowManagerDesktop&&) = delete;
+
     const std::string& name() const override { return display_.name(); }
     Display* connection() const override { return display_.connection(); }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace xcheck {
 
@@ -43,33 +44,44 @@ std::string readDisplayNumber(int fd, std::chrono::milliseconds timeout) {
     return number;
 }
 
-// The viewable window with this title among the children of `parent`, or inside the frames
-// that a window manager puts around them.
-Window viewableTitled(Display* display, Window parent, const std::string& title, int depth = 0) {
+// The window's children, in stacking order.
+std::vector<Window> childrenOf(Display* display, Window parent) {
     Window root = 0, grandparent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    Window found = 0;
-    if (XQueryTree(display, parent, &root, &grandparent, &children, &count) == 0) {
-        return 0;
-    }
-    for (unsigned int i = 0; i < count && found == 0; ++i) {
-        char* name = nullptr;
-        XWindowAttributes attributes;
-        if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
-            if (title == name && XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-                attributes.map_state == IsViewable) {
-                found = children[i];
-            }
-            XFree(name);
-        } else if (depth < 2) {
-            found = viewableTitled(display, children[i], title, depth + 1);
-        }
-    }
-    if (children != nullptr) {
+    std::vector<Window> found;
+    if (XQueryTree(display, parent, &root, &grandparent, &children, &count) != 0 &&
+        children != nullptr) {
+        found.assign(children, children + count);
         XFree(children);
     }
     return found;
+}
+
+// The viewable window with this title among the root's children, or inside the frames that a
+// window manager puts around them, two levels down at most.
+Window viewableTitled(Display* display, const std::string& title) {
+    std::vector<Window> level = childrenOf(display, DefaultRootWindow(display));
+    for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
+        std::vector<Window> below;
+        for (const Window window : level) {
+            char* name = nullptr;
+            if (XFetchName(display, window, &name) == 0 || name == nullptr) {
+                const auto children = childrenOf(display, window);
+                below.insert(below.end(), children.begin(), children.end());
+                continue;
+            }
+            const bool titled = title == name;
+            XFree(name);
+            XWindowAttributes attributes;
+            if (titled && XGetWindowAttributes(display, window, &attributes) != 0 &&
+                attributes.map_state == IsViewable) {
+                return window;
+            }
+        }
+        level = std::move(below);
+    }
+    return 0;
 }
 
 } // namespace
@@ -125,7 +137,7 @@ Window waitForWindow(Display* display, const std::string& title,
                      std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     do {
-        const Window found = viewableTitled(display, DefaultRootWindow(display), title);
+        const Window found = viewableTitled(display, title);
         if (found != 0) {
             return found;
         }
