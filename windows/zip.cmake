@@ -1,0 +1,7 @@
+# SPDX-License-Identifier: MIT
+# Read by cpack: the zip holds the windows component alone, at its top level.
+if(CPACK_GENERATOR STREQUAL "ZIP")
+    string(REPLACE ";ALL;" ";windows;" CPACK_INSTALL_CMAKE_PROJECTS "${CPACK_INSTALL_CMAKE_PROJECTS}")
+    set(CPACK_PACKAGING_INSTALL_PREFIX "")
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+endif()
