@@ -23,21 +23,24 @@ std::string makePrivateDirectory(const std::string& stem) {
     return pattern;
 }
 
-// The atoms listed in a window's ATOM-array property.
-std::vector<Atom> atomsOf(Display* display, Window window, const char* property) {
-    Atom type = 0;
+// The 32-bit items of a window's property of this type: atoms, windows, cardinals.
+std::vector<unsigned long> itemsOf(Display* display, Window window, const char* property,
+                                   Atom type) {
+    Atom actualType = 0;
     int format = 0;
     unsigned long count = 0, left = 0;
     unsigned char* data = nullptr;
-    std::vector<Atom> atoms;
+    std::vector<unsigned long> items;
     if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 4096, False,
-                           XA_ATOM, &type, &format, &count, &left, &data) == Success &&
+                           type, &actualType, &format, &count, &left, &data) == Success &&
         data != nullptr) {
-        const auto* list = reinterpret_cast<const Atom*>(data);
-        atoms.assign(list, list + count);
+        if (format == 32) { // which Xlib hands over as longs
+            const auto* list = reinterpret_cast<const unsigned long*>(data);
+            items.assign(list, list + count);
+        }
         XFree(data);
     }
-    return atoms;
+    return items;
 }
 
 // Is some process XWayland, serving this display?
@@ -60,18 +63,8 @@ WindowManagerDesktop::WindowManagerDesktop() : home_(makePrivateDirectory("hello
         std::make_unique<Process>(std::vector<std::string>{"openbox", "--sm-disable"}, environment);
     // Ready once it has claimed the screen and says which window manager it is.
     Display* const x = display_.connection();
-    const auto check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
     for (const auto deadline = Clock::now() + std::chrono::seconds(10); Clock::now() < deadline;) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, left = 0;
-        unsigned char* data = nullptr;
-        XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW, &type, &format,
-                           &count, &left, &data);
-        if (data != nullptr) {
-            XFree(data);
-        }
-        if (count == 1) {
+        if (!itemsOf(x, DefaultRootWindow(x), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty()) {
             return;
         }
         if (!windowManager_->running()) {
@@ -185,19 +178,13 @@ std::string textProperty(Display* display, Window window, const std::string& pro
 bool askWindowManagerToClose(Display* display, Window window) {
     const Window root = DefaultRootWindow(display);
     const Atom close = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
-    const auto supported = atomsOf(display, root, "_NET_SUPPORTED");
+    const auto supported = itemsOf(display, root, "_NET_SUPPORTED", XA_ATOM);
     if (std::find(supported.begin(), supported.end(), close) == supported.end()) {
         return false;
     }
-    XEvent message{};
-    message.xclient.type = ClientMessage;
-    message.xclient.window = window;
-    message.xclient.message_type = close;
-    message.xclient.format = 32;
-    message.xclient.data.l[0] = CurrentTime;
-    message.xclient.data.l[1] = 2; // from a pager or task bar: what the user asked for
-    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
-    XSync(display, False);
+    // From a pager or task bar: what the user asked for.
+    sendClientMessage(display, root, SubstructureRedirectMask | SubstructureNotifyMask, window,
+                      close, CurrentTime, 2);
     return true;
 }
 

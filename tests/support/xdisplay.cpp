@@ -197,6 +197,19 @@ LitRegion litRegion(const Image& image) {
     return region;
 }
 
+void sendClientMessage(Display* display, Window destination, long eventMask, Window window,
+                       Atom type, long first, long second) {
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = window;
+    message.xclient.message_type = type;
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = first;
+    message.xclient.data.l[1] = second;
+    XSendEvent(display, destination, False, eventMask, &message);
+    XSync(display, False);
+}
+
 bool requestClose(Display* display, Window window) {
     const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
@@ -210,15 +223,8 @@ bool requestClose(Display* display, Window window) {
     if (!takesIt) {
         return false;
     }
-    XEvent message{};
-    message.xclient.type = ClientMessage;
-    message.xclient.window = window;
-    message.xclient.message_type = protocols;
-    message.xclient.format = 32;
-    message.xclient.data.l[0] = static_cast<long>(deleteWindow);
-    message.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &message);
-    XSync(display, False);
+    sendClientMessage(display, window, NoEventMask, window, protocols,
+                      static_cast<long>(deleteWindow), CurrentTime);
     return true;
 }
 

@@ -71,6 +71,10 @@ Geometry geometryOf(Display* display, Window window);
 Image capture(Display* display, Window window);
 LitRegion litRegion(const Image& image);
 
+// Sends a client message of `type` about `window`, with two items of data, to `destination`.
+void sendClientMessage(Display* display, Window destination, long eventMask, Window window,
+                       Atom type, long first, long second);
+
 // Sends the WM_DELETE_WINDOW message that a window manager's close button sends; false if the
 // window does not take that message.
 bool requestClose(Display* display, Window window);
