@@ -101,13 +101,10 @@ console.log(`\n${rounds} rounds, median (min-max); first lit frame: from navigat
             'frame with lit pixels');
 const cell = (text) => text.padEnd(24);
 console.log(cell('') + pages.map((page) => cell(page.name)).join('') + 'over bare');
-const row = (label, values, digits, ratio) =>
-  console.log(cell(label) + values.map((v) => cell(show(spread(v), digits))).join('') +
-              pages.filter((page) => page !== bare).map((page, i) =>
-                `${i ? ' ' : ''}${page.name}: ${ratio(page)}`).join(''));
-const firstLit = (page) => page.runs.map((run) => run.firstLitMs);
-row('first lit frame ms', pages.map(firstLit), 0,
-    (page) => (spread(firstLit(page)).median / spread(firstLit(bare)).median).toFixed(2));
+const firstLit = (page) => spread(page.runs.map((run) => run.firstLitMs));
+console.log(cell('first lit frame ms') + pages.map((page) => cell(show(firstLit(page), 0))).join('') +
+            pages.filter((page) => page !== bare).map((page) =>
+              `${page.name}: ${(firstLit(page).median / firstLit(bare).median).toFixed(2)}`).join(' '));
 console.log(cell('frames over browser') + pages.map((page) =>
   cell(show(spread(page.runs.map((run) => run.frameRatio)), 3))).join(''));
 console.log(cell('bytes, raw') + pages.map((page) => cell(String(total(page, 'raw')))).join(''));

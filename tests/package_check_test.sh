@@ -11,6 +11,12 @@ check=$1 build=$2 source=$(cd "$(dirname "$0")/.." && pwd)
 app_id=invalid.hello_glut.hello_glut
 deb=$(ls "$build"/package/*.deb)
 fail() { echo "FAIL: $*"; exit 1; }
+# Unpacks the package into a folder of its own, gone at exit, and names it in $unpacked.
+unpack() {
+    unpacked=$(mktemp -d)
+    trap 'rm -rf "$unpacked"' EXIT
+    dpkg-deb -x "$deb" "$unpacked"
+}
 
 # AppStream 1.0 (Debian 13) warns that there is no homepage, and there is none yet to name.
 # Older versions have no such check, and refuse to hear of it.
@@ -29,9 +35,7 @@ lintian)
     # homepage is knowingly absent; that one warning stands only when the validator, told so,
     # finds nothing else.
     if [[ ${#homepage_override[@]} -gt 0 ]]; then
-        unpacked=$(mktemp -d)
-        trap 'rm -rf "$unpacked"' EXIT
-        dpkg-deb -x "$deb" "$unpacked"
+        unpack
         if appstreamcli validate-tree --pedantic --no-net "${homepage_override[@]}" "$unpacked" \
             >/dev/null; then
             report=$(grep -v '^W: hello-glut: appstream-metadata-validation-failed ' <<<"$report" ||
@@ -65,9 +69,7 @@ manpage)
     echo "manual page: clean, with every section and option"
     ;;
 hardening)
-    unpacked=$(mktemp -d)
-    trap 'rm -rf "$unpacked"' EXIT
-    dpkg-deb -x "$deb" "$unpacked"
+    unpack
     program=$unpacked/usr/bin/hello-glut
     report=$(hardening-check "$program" 2>&1 | grep -v "running with root" || true)
     echo "$report"

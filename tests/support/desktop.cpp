@@ -84,10 +84,7 @@ WaylandDesktop::WaylandDesktop() : runtimeDirectory_(makePrivateDirectory("hello
     const auto log = runtimeDirectory_ + "/weston.log";
     auto environment = environmentWith("DISPLAY", "");
     setIn(environment, "XDG_RUNTIME_DIR=" + runtimeDirectory_);
-    environment.erase(
-        std::remove_if(environment.begin(), environment.end(),
-                       [](const std::string& e) { return e.rfind("WAYLAND_DISPLAY=", 0) == 0; }),
-        environment.end());
+    unsetIn(environment, "WAYLAND_DISPLAY");
     compositor_ = std::make_unique<Process>(
         std::vector<std::string>{"weston", "--backend=headless-backend.so", "--use-pixman",
                                  "--xwayland", "--socket=wayland-hello-glut", "--width=1024",

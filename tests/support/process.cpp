@@ -121,16 +121,21 @@ std::string Process::standardError() const { return readFile(directory_ + "/stde
 
 std::vector<std::string> environmentWith(const std::string& name, const std::string& value) {
     std::vector<std::string> result;
-    const auto prefix = name + "=";
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::string(*entry).rfind(prefix, 0) != 0) {
-            result.emplace_back(*entry);
-        }
+        result.emplace_back(*entry);
     }
+    unsetIn(result, name);
     if (!value.empty()) {
-        result.push_back(prefix + value);
+        result.push_back(name + "=" + value);
     }
     return result;
+}
+
+void unsetIn(std::vector<std::string>& environment, const std::string& name) {
+    const auto prefix = name + "=";
+    environment.erase(std::remove_if(environment.begin(), environment.end(),
+                                     [&](const std::string& e) { return e.rfind(prefix, 0) == 0; }),
+                      environment.end());
 }
 
 void setIn(std::vector<std::string>& environment, const std::string& entry) {

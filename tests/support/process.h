@@ -53,6 +53,9 @@ private:
 // This process's environment with `name` set to `value`, or removed when `value` is empty.
 std::vector<std::string> environmentWith(const std::string& name, const std::string& value);
 
+// Removes NAME from `environment`.
+void unsetIn(std::vector<std::string>& environment, const std::string& name);
+
 // Sets "NAME=value" in `environment`; a library for LD_PRELOAD goes before those already there.
 void setIn(std::vector<std::string>& environment, const std::string& entry);
 
