@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "broken_pipe.h"
 #include "elapsed.h"
 #include "ship.h"
 #include "view.h"
@@ -36,6 +37,7 @@ void idle() { glutPostRedisplay(); }
 } // namespace
 
 int main(int argc, char** argv) {
+    ignoreBrokenPipes();
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(400, 400);

@@ -42,6 +42,7 @@ protected:
     }
     std::string displayName() const override { return desktop->name(); }
     Display* x() const override { return desktop->connection(); }
+    std::string where() const override { return HelloGlut::where() + "; " + desktop->log(); }
 
     std::unique_ptr<xcheck::Desktop> desktop;
 };

@@ -43,7 +43,8 @@ protected:
         }
         program = std::make_unique<xcheck::Process>(argv, env);
         window = xcheck::waitForWindow(x(), "hello glut");
-        ASSERT_NE(window, 0u) << "no window; the program said: " << program->standardError();
+        ASSERT_NE(window, 0u) << "no window on " << where()
+                              << "; the program said: " << program->standardError();
     }
 
     // Ends the program, checking what it wrote.
@@ -72,6 +73,10 @@ protected:
     // The display the program is started on, and the tests' connection to it.
     virtual std::string displayName() const { return display->name(); }
     virtual Display* x() const { return display->connection(); }
+    // The display and what serves it, for a failure message.
+    virtual std::string where() const {
+        return displayName() + ", served by " + xcheck::describeProcess(xcheck::serverPid(x()));
+    }
     xcheck::Image capture() const { return xcheck::capture(x(), window); }
 
     // Captures until the ship is on screen.
@@ -83,7 +88,7 @@ protected:
                 return image;
             }
         }
-        ADD_FAILURE() << "the ship never showed";
+        ADD_FAILURE() << "the ship never showed on " << where();
         return {};
     }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The real program on displays that work against it, each case as a user would see it.
+#include <csignal>
 #include <iostream>
 
 // gtest before Xlib, whose None macro it would trip over
@@ -90,6 +91,8 @@ TEST_P(OnAHostileDisplay, EndsAsAUserWouldExpect) {
         xcheck::pressKeys(x(), window, {"q"});
         break;
     case Event::ServerGoes:
+        // Else, now and then, a write to the gone server kills it by SIGPIPE instead.
+        EXPECT_TRUE(xcheck::ignoresSignal(program->pid(), SIGPIPE));
         display->shutDown();
         break;
     case Event::CloseRequest:

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 namespace xcheck {
@@ -21,6 +22,17 @@ std::string makePrivateDirectory(const std::string& stem) {
         throw std::runtime_error("cannot make a folder for " + stem);
     }
     return pattern;
+}
+
+// The folder of the X sockets, as X servers make it: anyone's to use, and each socket its owner's.
+// Weston binds its socket there without making it first.
+void makeX11SocketFolder() {
+    const char* const folder = "/tmp/.X11-unix";
+    if (mkdir(folder, 01777) == 0) {
+        chmod(folder, 01777); // past the umask
+    } else if (errno != EEXIST) {
+        throw std::system_error(errno, std::generic_category(), std::string("mkdir ") + folder);
+    }
 }
 
 // The 32-bit items of a window's property of this type: atoms, windows, cardinals.
@@ -61,18 +73,27 @@ WindowManagerDesktop::WindowManagerDesktop() : home_(makePrivateDirectory("hello
     setIn(environment, "HOME=" + home_); // openbox reads and writes its settings under HOME
     windowManager_ =
         std::make_unique<Process>(std::vector<std::string>{"openbox", "--sm-disable"}, environment);
-    // Ready once it has claimed the screen and says which window manager it is.
+    // Ready once it frames a window of ours. Its first start on a machine may take a while
+    // (fonts, caches), which is no part of the time the program has to show its window.
     Display* const x = display_.connection();
-    for (const auto deadline = Clock::now() + std::chrono::seconds(10); Clock::now() < deadline;) {
-        if (!itemsOf(x, DefaultRootWindow(x), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty()) {
-            return;
-        }
-        if (!windowManager_->running()) {
-            break;
-        }
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    const Window probe = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
+    XStoreName(x, probe, "hello-glut test probe");
+    XMapWindow(x, probe);
+    XSync(x, False);
+    bool framed = false;
+    while (!framed && windowManager_->running() && Clock::now() < deadline) {
         std::this_thread::sleep_for(10ms);
+        XWindowAttributes attributes{};
+        framed = frameOf(x, probe) != probe && XGetWindowAttributes(x, probe, &attributes) != 0 &&
+                 attributes.map_state == IsViewable;
     }
-    throw std::runtime_error("openbox did not start: " + windowManager_->standardError());
+    XDestroyWindow(x, probe);
+    XSync(x, False);
+    if (!framed) {
+        throw std::runtime_error("openbox framed no window on " + display_.name() +
+                                 " within a minute; it said: " + log());
+    }
 }
 
 WindowManagerDesktop::~WindowManagerDesktop() {
@@ -80,21 +101,32 @@ WindowManagerDesktop::~WindowManagerDesktop() {
     std::filesystem::remove_all(home_);
 }
 
-WaylandDesktop::WaylandDesktop() : runtimeDirectory_(makePrivateDirectory("hello-glut-wayland")) {
-    const auto log = runtimeDirectory_ + "/weston.log";
+std::string WindowManagerDesktop::log() const {
+    return "openbox: " + windowManager_->standardError();
+}
+
+WaylandDesktop::WaylandDesktop()
+    : runtimeDirectory_(makePrivateDirectory("hello-glut-wayland")),
+      log_(runtimeDirectory_ + "/weston.log") {
+    makeX11SocketFolder();
     auto environment = environmentWith("DISPLAY", "");
     setIn(environment, "XDG_RUNTIME_DIR=" + runtimeDirectory_);
     unsetIn(environment, "WAYLAND_DISPLAY");
+    // Weston stamps every log line with the local time. With no TZ and no /etc/localtime, as in a
+    // minimal root, each stamp looks for the zone file again, and that overwrites the error of a
+    // failed bind of the abstract X socket: Weston then takes a display that another X server on
+    // the machine answers. With TZ set, the zone is looked up once, at the first line.
+    setIn(environment, "TZ=UTC");
     compositor_ = std::make_unique<Process>(
         std::vector<std::string>{"weston", "--backend=headless-backend.so", "--use-pixman",
                                  "--xwayland", "--socket=wayland-hello-glut", "--width=1024",
-                                 "--height=768", "--idle-time=0", "--log=" + log},
+                                 "--height=768", "--idle-time=0", "--log=" + log_},
         environment);
     // Weston names the display its XWayland will serve once it is listening for X clients.
     const std::string listening = "xserver listening on display :";
     for (const auto deadline = Clock::now() + std::chrono::seconds(15);
          name_.empty() && Clock::now() < deadline;) {
-        const auto text = readFile(log);
+        const auto text = readFile(log_);
         const auto at = text.find(listening);
         if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
             const auto digits = at + listening.size();
@@ -107,12 +139,14 @@ WaylandDesktop::WaylandDesktop() : runtimeDirectory_(makePrivateDirectory("hello
         }
     }
     if (name_.empty()) {
-        throw std::runtime_error("weston did not start XWayland: " + readFile(log));
+        throw std::runtime_error("weston did not start XWayland; " + log());
     }
-    recordXErrors();
-    connection_ = XOpenDisplay(name_.c_str()); // the first client starts XWayland
-    if (connection_ == nullptr) {
-        throw std::runtime_error("cannot connect to XWayland on " + name_);
+    // Weston listens on the X sockets itself, and hands them to XWayland, which the first client
+    // starts.
+    try {
+        connection_ = connectTo(name_, compositor_->pid());
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(error.what() + ("; " + log()));
     }
 }
 
@@ -120,6 +154,8 @@ WaylandDesktop::~WaylandDesktop() {
     stop();
     std::filesystem::remove_all(runtimeDirectory_);
 }
+
+std::string WaylandDesktop::log() const { return "weston's log:\n" + readFile(log_); }
 
 bool WaylandDesktop::stop() {
     if (connection_ != nullptr) {

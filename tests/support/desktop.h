@@ -23,6 +23,8 @@ public:
 
     virtual const std::string& name() const = 0; // the X display, ":N"
     virtual Display* connection() const = 0;
+    // What the desktop's own programs said, for a failure message.
+    virtual std::string log() const = 0;
 };
 
 // Openbox managing an Xvfb of its own, with the decorations and placement of a real session.
@@ -37,6 +39,7 @@ public:
 
     const std::string& name() const override { return display_.name(); }
     Display* connection() const override { return display_.connection(); }
+    std::string log() const override;
 
 private:
     VirtualDisplay display_;
@@ -57,12 +60,14 @@ public:
 
     const std::string& name() const override { return name_; }
     Display* connection() const override { return connection_; }
+    std::string log() const override;
 
     // Stops the compositor, which stops its XWayland; false if either is left running.
     bool stop();
 
 private:
     std::string runtimeDirectory_;
+    std::string log_;
     std::unique_ptr<Process> compositor_;
     std::string name_;
     Display* connection_ = nullptr;

@@ -151,6 +151,31 @@ void setIn(std::vector<std::string>& environment, const std::string& entry) {
     }
 }
 
+std::string describeProcess(pid_t pid) {
+    const auto proc = "/proc/" + std::to_string(pid);
+    auto command = readFile(proc + "/cmdline");
+    std::replace(command.begin(), command.end(), '\0', ' ');
+    if (!command.empty()) {
+        command.pop_back(); // the last argument's end
+    }
+    std::error_code unreadable;
+    const auto root = std::filesystem::read_symlink(proc + "/root", unreadable);
+    return "pid " + std::to_string(pid) + " (" + (command.empty() ? "gone" : command) + ")" +
+           (unreadable || root == "/" ? "" : " in the root " + root.string());
+}
+
+bool ignoresSignal(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigIgn:", 0) == 0) {
+            const auto mask = std::stoull(line.substr(7), nullptr, 16);
+            return ((mask >> (signal - 1)) & 1U) != 0;
+        }
+    }
+    return false;
+}
+
 std::string readFile(const std::string& path) {
     const std::ifstream in(path, std::ios::binary);
     std::ostringstream text;

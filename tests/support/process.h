@@ -61,4 +61,10 @@ void setIn(std::vector<std::string>& environment, const std::string& entry);
 
 std::string readFile(const std::string& path);
 
+// A process as a failure message names it: its pid, command line and root folder.
+std::string describeProcess(pid_t pid);
+
+// Whether the process ignores this signal, by its status in /proc.
+bool ignoresSignal(pid_t pid, int signal);
+
 } // namespace xcheck

@@ -5,6 +5,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,6 +89,32 @@ Window viewableTitled(Display* display, const std::string& title) {
 
 void recordXErrors() { XSetErrorHandler(recordError); }
 
+pid_t serverPid(Display* display) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (getsockopt(ConnectionNumber(display), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) {
+        return -1;
+    }
+    return peer.pid;
+}
+
+Display* connectTo(const std::string& name, pid_t server) {
+    recordXErrors();
+    Display* const connection = XOpenDisplay(name.c_str());
+    if (connection == nullptr) {
+        throw std::runtime_error("cannot connect to " + name + ", which " +
+                                 describeProcess(server) + " serves");
+    }
+    const pid_t answering = serverPid(connection);
+    if (answering != server) {
+        XCloseDisplay(connection);
+        throw std::runtime_error("display " + name + " is answered by " +
+                                 describeProcess(answering) +
+                                 ", not by the server started for it, " + describeProcess(server));
+    }
+    return connection;
+}
+
 VirtualDisplay::VirtualDisplay(const std::string& screen, const std::vector<std::string>& options) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
@@ -112,11 +139,7 @@ VirtualDisplay::VirtualDisplay(const std::string& screen, const std::vector<std:
         throw std::runtime_error("Xvfb did not start: " + server_->standardError());
     }
     close(pipeEnds[0]);
-    recordXErrors();
-    connection_ = XOpenDisplay(name_.c_str());
-    if (connection_ == nullptr) {
-        throw std::runtime_error("cannot connect to Xvfb on " + name_);
-    }
+    connection_ = connectTo(name_, server_->pid());
 }
 
 VirtualDisplay::~VirtualDisplay() {

@@ -16,6 +16,13 @@ namespace xcheck {
 // Lets X errors pass instead of ending the test, as Xlib would: windows come and go under its feet.
 void recordXErrors();
 
+// The process that answers a connection: the one listening on the socket it reached.
+pid_t serverPid(Display* display);
+
+// Opens the display `name` and makes sure that `server`, which the test started, answers it: a
+// display name can reach another X server on the machine, in another root or namespace.
+Display* connectTo(const std::string& name, pid_t server);
+
 // An Xvfb server on a display number that was free, and a connection to it; both end with it.
 class VirtualDisplay {
 public:

@@ -14,7 +14,7 @@ import tempfile
 import time
 import zipfile
 
-from Xlib import X, display as xdisplay
+from Xlib import X, display as xdisplay, error as xerror
 from Xlib.ext import xtest
 
 PIXELS_PER_SECOND = 10 * 400 / 60  # 10 units a second, 60 units across 400 pixels
@@ -85,8 +85,12 @@ def find_window(x, title, timeout=30):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         for window in x.screen().root.query_tree().children:
-            if window.get_wm_name() == title and window.get_attributes().map_state == X.IsViewable:
-                return window
+            try:
+                if (window.get_wm_name() == title and
+                        window.get_attributes().map_state == X.IsViewable):
+                    return window
+            except (xerror.BadWindow, xerror.BadDrawable):
+                pass  # Wine makes and drops windows of its own while we look
         time.sleep(0.05)
     fail(f'no window "{title}" within {timeout} s')
     return None
