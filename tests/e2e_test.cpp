@@ -17,13 +17,18 @@ double secondsBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
-TEST_F(HelloGlut, OpensItsWindowTitledHelloGlut400By400At100100) {
+TEST_F(HelloGlut, OpensItsWindowTitledHelloGlut400By400) {
+    start(); // found by its title
+    const auto geometry = xcheck::geometryOf(x(), window);
+    EXPECT_EQ(geometry.width, 400);
+    EXPECT_EQ(geometry.height, 400);
+}
+
+TEST_F(HelloGlut, PlacesItsWindowAt100100) {
     start();
     const auto geometry = xcheck::geometryOf(x(), window);
     EXPECT_EQ(geometry.x, 100);
     EXPECT_EQ(geometry.y, 100);
-    EXPECT_EQ(geometry.width, 400);
-    EXPECT_EQ(geometry.height, 400);
 }
 
 TEST_F(HelloGlut, ShipRisesFromTheCentreAtTenUnitsPerSecond) {

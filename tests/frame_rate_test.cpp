@@ -62,11 +62,13 @@ TEST(WithoutADisplay, EndsThroughTheToolkitsErrorPromptly) {
         std::string display;
     } const cases[] = {{{"-display", ":9999"}, ""}, {{}, ""}, {{}, ":9999"}};
     for (const auto& c : cases) {
-        std::vector<std::string> argv{HELLO_GLUT};
+        auto argv = launcherOfProgram();
+        argv.push_back(programUnderTest());
         argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
         xcheck::Process program(argv, xcheck::environmentWith("DISPLAY", c.display));
         const auto status = program.waitForExit(std::chrono::seconds(5));
-        SCOPED_TRACE(testing::Message() << argv.size() - 1 << " arguments, DISPLAY=" << c.display);
+        SCOPED_TRACE(testing::Message()
+                     << c.arguments.size() << " arguments, DISPLAY=" << c.display);
         if (!status) {
             FAIL() << "still running";
         }

@@ -4,6 +4,7 @@
 // test, and the program started on it with its window found.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,14 +17,25 @@
 constexpr double kPixelsPerUnit = 400 / 60.0;
 constexpr double kPixelsPerSecond = 10 * kPixelsPerUnit; // 66.7
 
+// The program under test: this build's own, unless HELLO_GLUT_PROGRAM names another build of it
+// (for arm64, or for Windows), which the command in HELLO_GLUT_LAUNCHER starts if set (Wine).
+inline std::string programUnderTest() {
+    const char* other = std::getenv("HELLO_GLUT_PROGRAM");
+    return other != nullptr ? other : HELLO_GLUT;
+}
+inline std::vector<std::string> launcherOfProgram() {
+    const char* launcher = std::getenv("HELLO_GLUT_LAUNCHER");
+    return launcher != nullptr ? std::vector<std::string>{launcher} : std::vector<std::string>{};
+}
+
 class HelloGlut : public testing::Test {
 protected:
     void SetUp() override { display = std::make_unique<xcheck::VirtualDisplay>(); }
     void TearDown() override { endProgram(); }
 
-    virtual std::string programPath() const { return HELLO_GLUT; }
-    // A command that runs the program, such as a tracer; none by default.
-    virtual std::vector<std::string> launcher() const { return {}; }
+    virtual std::string programPath() const { return programUnderTest(); }
+    // A command that runs the program, such as a tracer or Wine.
+    virtual std::vector<std::string> launcher() const { return launcherOfProgram(); }
     // What the program may write; it writes nothing of its own.
     virtual void checkOutput(const std::string& out, const std::string& err) const {
         EXPECT_EQ(out, "");

@@ -70,9 +70,10 @@ protected:
 TEST_P(OnAHostileDisplay, EndsAsAUserWouldExpect) {
     const auto& hostile = GetParam();
     if (!hostile.opensWindow) {
-        program =
-            std::make_unique<xcheck::Process>(std::vector<std::string>{programPath()},
-                                              xcheck::environmentWith("DISPLAY", display->name()));
+        auto argv = launcher();
+        argv.push_back(programPath());
+        program = std::make_unique<xcheck::Process>(
+            argv, xcheck::environmentWith("DISPLAY", display->name()));
         expectEnd(program->startedAt(), 3s);
         EXPECT_NE(program->standardError(), "") << "the toolkit said nothing";
         EXPECT_EQ(xcheck::waitForWindow(x(), "hello glut", 0ms), 0u);

@@ -4,27 +4,48 @@ install(TARGETS hello-glut RUNTIME DESTINATION . COMPONENT windows)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${HELLO_GLUT_FREEGLUT}/COPYING
         ${CMAKE_CURRENT_LIST_DIR}/README.txt DESTINATION . COMPONENT windows)
 
-# Under Wine, on virtual displays of their own, with one new Wine prefix for the whole run.
+# The native end-to-end table against the .exe under Wine, each row on a virtual display of its
+# own, with one new Wine prefix for the whole run.
 enable_testing()
-find_program(HELLO_GLUT_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED) # with python3-xlib
-set(harness ${HELLO_GLUT_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/tests/wine_test.py)
-set(prefix ${CMAKE_BINARY_DIR}/wine-prefix)
-add_test(NAME windows.new_prefix COMMAND ${harness} prefix ${prefix})
-add_test(NAME windows.stop_wine COMMAND ${harness} stop ${prefix})
-set(checks)
-foreach(check window flight keys)
-    add_test(NAME windows.${check} COMMAND ${harness} ${check} ${prefix} $<TARGET_FILE:hello-glut>)
-    list(APPEND checks windows.${check})
-endforeach()
+set(wine ${CMAKE_CURRENT_LIST_DIR}/tests/under-wine)
+set(prefix WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix)
+add_test(NAME windows.new_prefix COMMAND ${wine} prefix)
+add_test(NAME windows.stop_wine COMMAND ${wine} stop)
+set_tests_properties(windows.new_prefix windows.stop_wine PROPERTIES ENVIRONMENT ${prefix})
+set_tests_properties(windows.new_prefix PROPERTIES FIXTURES_SETUP wine)
+set_tests_properties(windows.stop_wine PROPERTIES FIXTURES_CLEANUP wine)
+include(${PROJECT_SOURCE_DIR}/tests/e2e_table.cmake)
+hello_glut_e2e_table(LABEL windows PROGRAM $<TARGET_FILE:hello-glut> LAUNCHER ${wine}
+                     ENVIRONMENT ${prefix} FIXTURES wine EXCLUDE
+    # Windows places a window by its frame, which Wine draws itself, off the X window: the client
+    # area is at (104, 123), under a window manager too, whose frame then lands at (103, 103).
+    HelloGlut.PlacesItsWindowAt100100
+    Table/OnADesktop.ShowsTheShipRisingAndEndsAsTheUserAsks/UnderAWindowManager
+    # -display is X's: freeglut for Windows takes it for the name of a display device.
+    HelloGlut.HandsItsCommandLineToTheToolkit
+    # The frame shim is a Linux library; it cannot go into a Windows program.
+    FrameRate.*
+    # Windows has no X display, X server, GLX or X visuals: without them, or when the server
+    # goes, it is Wine that fails or ends (with 0, when the server goes), not the program.
+    WithoutADisplay.EndsThroughTheToolkitsErrorPromptly
+    Table/OnAHostileDisplay.EndsAsAUserWouldExpect/ServerGoesAwayMidRun
+    Table/OnAHostileDisplay.EndsAsAUserWouldExpect/ServerWithoutGlx
+    Table/OnAHostileDisplay.EndsAsAUserWouldExpect/OnlyEightBitVisuals
+    # With no window manager, Wine takes about 2 s to pass X's close request on as WM_CLOSE.
+    Table/OnAHostileDisplay.EndsAsAUserWouldExpect/WindowManagerAsksToClose
+    # On XWayland, keys typed through XTest do not reach a Wine window (q not in 8 s).
+    Table/OnADesktop.ShowsTheShipRisingAndEndsAsTheUserAsks/OnWaylandThroughXWayland)
+
+# The zip for users, and the program unpacked from it.
 set(zip ${CMAKE_BINARY_DIR}/zip/${PROJECT_NAME}-${PROJECT_VERSION}-win64.zip)
 add_test(NAME windows.zip_builds
          COMMAND ${CMAKE_CPACK_COMMAND} -G ZIP --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
                  -B ${CMAKE_BINARY_DIR}/zip)
-add_test(NAME windows.zip_runs COMMAND ${harness} zip ${prefix} ${zip})
-set_tests_properties(windows.new_prefix PROPERTIES FIXTURES_SETUP wine)
-set_tests_properties(windows.stop_wine PROPERTIES FIXTURES_CLEANUP wine)
+add_test(NAME windows.zip_runs
+         COMMAND ${CMAKE_COMMAND} -DZIP=${zip} -DE2E_TEST=${HELLO_GLUT_TESTS}/e2e_test
+                 -P ${CMAKE_CURRENT_LIST_DIR}/tests/zip_runs.cmake)
 set_tests_properties(windows.zip_builds PROPERTIES FIXTURES_SETUP zip)
-set_tests_properties(${checks} windows.zip_runs PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE)
-set_tests_properties(windows.zip_runs PROPERTIES FIXTURES_REQUIRED "wine;zip")
-set_tests_properties(windows.new_prefix windows.stop_wine ${checks} windows.zip_builds
-                     windows.zip_runs PROPERTIES LABELS windows TIMEOUT 120)
+set_tests_properties(windows.zip_runs PROPERTIES FIXTURES_REQUIRED "wine;zip" RUN_SERIAL TRUE
+                     ENVIRONMENT "${prefix};HELLO_GLUT_LAUNCHER=${wine}")
+set_tests_properties(windows.new_prefix windows.stop_wine windows.zip_builds windows.zip_runs
+                     PROPERTIES LABELS windows TIMEOUT 120)

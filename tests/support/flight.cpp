@@ -7,12 +7,20 @@ namespace xcheck {
 
 Flight watchFlight(Display* display, Window window, Clock::time_point startedAt) {
     Flight flight;
+    int firstTop = -1; // where the first lit frame showed it
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < deadline) {
         const auto image = capture(display, window);
         const auto arrow = litRegion(image);
-        if (arrow.count == 0 && flight.sightings.empty()) {
-            continue; // not drawn yet
+        if (flight.sightings.empty() &&
+            (arrow.count == 0 || firstTop < 0 || arrow.top == firstTop)) {
+            // Not drawn yet, or not drawn again: the first frame may stay a while before frames
+            // flow (under emulation, while the drawing code is being translated), and that is
+            // part of the program's start, not of its flight.
+            if (arrow.count > 0 && firstTop < 0) {
+                firstTop = arrow.top;
+            }
+            continue;
         }
         if (arrow.count == 0 || arrow.top < 10) {
             break; // no longer the whole arrow

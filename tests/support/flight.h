@@ -18,8 +18,9 @@ struct Flight {
     double centreAt = 0;        // when the fit puts the arrow at the window's centre
 };
 
-// Captures the window over and over until the arrow nears its top edge (or leaves), and fits
-// the arrow's height against time: pixel rounding and frame latency even out over the run.
+// Captures the window over and over, from the first frame after the first lit one until the
+// arrow nears its top edge (or leaves), and fits the arrow's height against time: pixel rounding
+// and frame latency even out over the run.
 Flight watchFlight(Display* display, Window window, Clock::time_point startedAt);
 
 } // namespace xcheck

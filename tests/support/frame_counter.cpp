@@ -31,7 +31,11 @@ SharedFrameCounter::~SharedFrameCounter() {
 }
 
 std::vector<std::string> SharedFrameCounter::shimEntries() const {
-    return {std::string("LD_PRELOAD=") + FRAME_SHIM, "FRAME_SHIM_COUNTER=" + path_};
+    // The shim goes into the program's own process, so a program built for another architecture
+    // needs one built for it too: HELLO_GLUT_FRAME_SHIM names it.
+    const char* other = std::getenv("HELLO_GLUT_FRAME_SHIM");
+    return {std::string("LD_PRELOAD=") + (other != nullptr ? other : FRAME_SHIM),
+            "FRAME_SHIM_COUNTER=" + path_};
 }
 
 std::uint64_t SharedFrameCounter::swaps() const {
