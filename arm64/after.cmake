@@ -9,3 +9,27 @@ enable_testing()
 include(${PROJECT_SOURCE_DIR}/tests/e2e_table.cmake)
 # Every row applies: the arm64 program is the same program, only emulated.
 hello_glut_e2e_table(LABEL arm64 PROGRAM $<TARGET_FILE:hello-glut> FRAME_SHIM $<TARGET_FILE:frame_shim>)
+
+# The arm64 Debian package, cross-built by dpkg-buildpackage, and checked as the native one is.
+set(tests ${PROJECT_SOURCE_DIR}/tests)
+set(packages ${CMAKE_BINARY_DIR}/debian-packages)
+add_test(NAME arm64.package.builds_from_source
+         COMMAND ${tests}/package_build_test.sh ${PROJECT_SOURCE_DIR} ${packages} arm64)
+set_tests_properties(arm64.package.builds_from_source PROPERTIES FIXTURES_SETUP arm64_deb TIMEOUT 300)
+set(package_tests arm64.package.builds_from_source)
+foreach(check lintian hardening)
+    add_test(NAME arm64.package.passes_${check}
+             COMMAND ${tests}/package_check_test.sh ${check} ${packages} arm64)
+    list(APPEND package_tests arm64.package.passes_${check})
+endforeach()
+add_test(NAME arm64.package.runs_when_unpacked
+         COMMAND ${CMAKE_COMMAND} -DARCHIVE=${packages}/src/hello-glut_${PROJECT_VERSION}_arm64.deb
+                 -DPROGRAM=usr/bin/hello-glut -DE2E_TEST=${HELLO_GLUT_TESTS}/e2e_test
+                 -P ${tests}/unpacked_runs.cmake)
+set_tests_properties(arm64.package.runs_when_unpacked PROPERTIES RUN_SERIAL TRUE)
+list(APPEND package_tests arm64.package.runs_when_unpacked)
+add_test(NAME arm64.hardened_as_the_project_builds COMMAND ${tests}/hardening_test.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(${package_tests} PROPERTIES LABELS arm64)
+set_tests_properties(arm64.package.passes_lintian arm64.package.passes_hardening
+                     arm64.package.runs_when_unpacked PROPERTIES FIXTURES_REQUIRED arm64_deb)
+set_tests_properties(arm64.hardened_as_the_project_builds PROPERTIES LABELS arm64)

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# package_check_test.sh CHECK BUILD_DIR: the Debian package, and what it installs, pass the checks
-# a distribution makes.
-#   lintian    lintian -I --pedantic says nothing
+# package_check_test.sh CHECK OUT_DIR [ARCH]: the Debian packages that package_build_test.sh built
+# in OUT_DIR, and what they install, pass the checks a distribution makes.
+#   lintian    lintian -I --pedantic says nothing about the source and binary packages
 #   appstream  appstreamcli validate --pedantic: no error and no warning
 #   manpage    mandoc's lint finds nothing in the manual page
 #   hardening  the packaged program is stripped and built as Debian hardens its own
 set -euo pipefail
-check=$1 build=$2 source=$(cd "$(dirname "$0")/.." && pwd)
+check=$1 out=$2 arch=${3:-$(dpkg --print-architecture)} source=$(cd "$(dirname "$0")/.." && pwd)
 app_id=invalid.hello_glut.hello_glut
-deb=$(ls "$build"/package/*.deb)
+deb=$(ls "$out"/src/hello-glut_*_"$arch".deb)
+changes=$(ls "$out"/src/hello-glut_*_"$arch".changes)
 fail() { echo "FAIL: $*"; exit 1; }
 # Unpacks the package into a folder of its own, gone at exit, and names it in $unpacked.
 unpack() {
@@ -28,8 +29,8 @@ fi
 
 case $check in
 lintian)
-    report=$(lintian -I --pedantic "$deb" 2>&1 | grep -v 'running with root privileges' || true)
-    echo "lintian $(lintian --version | grep -oE '[0-9.]+' | head -1) on $(basename "$deb"):"
+    report=$(lintian -I --pedantic "$changes" 2>&1 | grep -v 'running with root privileges' || true)
+    echo "lintian $(lintian --version | grep -oE '[0-9.]+' | head -1) on $(basename "$changes"):"
     echo "${report:-(nothing)}"
     # Lintian 2.122 (Debian 13) runs the AppStream validator itself, with no way to tell it the
     # homepage is knowingly absent; that one warning stands only when the validator, told so,
@@ -81,16 +82,7 @@ hardening)
     # The program has no buffer, no large frame and no fortifiable call for the stack protector,
     # clash protection and FORTIFY to guard, and Debian's own start-up files carry no CET marks,
     # so hardening-check cannot see those flags in the binary: the compiler must have had them.
-    flags=$(grep -B4 '"file": ".*/app/main.cpp"' "$build/compile_commands.json" |
-        grep -o '"command": .*' || true)
-    [[ -n $flags ]] || fail "no compile command for app/main.cpp in $build"
-    for flag in -D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection \
-        -fcf-protection; do
-        grep -q -- " $flag " <<<"$flags" || fail "app/main.cpp was compiled without $flag"
-    done
-    readelf -n "$build/CMakeFiles/hello-glut.dir/app/main.cpp.o" | grep -q 'x86 feature: IBT, SHSTK' ||
-        fail "app/main.cpp.o is not marked for control-flow protection"
-    echo "stripped; compiled with FORTIFY, stack protection, clash protection and CET"
+    "$(dirname "$0")/hardening_test.sh" "$(ls -d "$out"/src/hello-glut/obj-*)" debian
     ;;
 *)
     fail "unknown check '$check'"

@@ -3,6 +3,8 @@
 install(TARGETS hello-glut RUNTIME DESTINATION . COMPONENT windows)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${HELLO_GLUT_FREEGLUT}/COPYING
         ${CMAKE_CURRENT_LIST_DIR}/README.txt DESTINATION . COMPONENT windows)
+set(CPACK_GENERATOR ZIP)
+include(CPack)
 
 # The native end-to-end table against the .exe under Wine, each row on a virtual display of its
 # own, with one new Wine prefix for the whole run.
@@ -42,10 +44,18 @@ add_test(NAME windows.zip_builds
          COMMAND ${CMAKE_CPACK_COMMAND} -G ZIP --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
                  -B ${CMAKE_BINARY_DIR}/zip)
 add_test(NAME windows.zip_runs
-         COMMAND ${CMAKE_COMMAND} -DZIP=${zip} -DE2E_TEST=${HELLO_GLUT_TESTS}/e2e_test
-                 -P ${CMAKE_CURRENT_LIST_DIR}/tests/zip_runs.cmake)
+         COMMAND ${CMAKE_COMMAND} -DARCHIVE=${zip} -DPROGRAM=hello-glut.exe
+                 "-DMEMBERS=COPYING;LICENSE;README.txt;hello-glut.exe"
+                 -DE2E_TEST=${HELLO_GLUT_TESTS}/e2e_test
+                 -P ${PROJECT_SOURCE_DIR}/tests/unpacked_runs.cmake)
 set_tests_properties(windows.zip_builds PROPERTIES FIXTURES_SETUP zip)
 set_tests_properties(windows.zip_runs PROPERTIES FIXTURES_REQUIRED "wine;zip" RUN_SERIAL TRUE
                      ENVIRONMENT "${prefix};HELLO_GLUT_LAUNCHER=${wine}")
 set_tests_properties(windows.new_prefix windows.stop_wine windows.zip_builds windows.zip_runs
                      PROPERTIES LABELS windows TIMEOUT 120)
+
+# The zip, built again elsewhere and otherwise, is the same bit for bit.
+add_test(NAME windows.zip_is_reproducible
+         COMMAND ${PROJECT_SOURCE_DIR}/tests/reproducible_test.sh zip ${PROJECT_SOURCE_DIR}
+                 ${CMAKE_BINARY_DIR}/reproducible ${HELLO_GLUT_FREEGLUT})
+set_tests_properties(windows.zip_is_reproducible PROPERTIES LABELS "windows;reproducible" TIMEOUT 300)

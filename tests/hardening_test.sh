@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# hardening_test.sh BUILD_DIR [debian]: app/main.cpp was compiled in BUILD_DIR with every hardening
+# flag of the project's own hardened builds, or, for a package build (debian), with every one
+# that dpkg-buildflags gives for hardening=+all on this release, for the architecture the object
+# is for; and where a flag asks for control-flow protection, the object is marked for it.
+set -euo pipefail
+build=$1 kind=${2:-project}
+fail() { echo "FAIL: $*"; exit 1; }
+object=$build/CMakeFiles/hello-glut.dir/app/main.cpp.o
+[[ -f $object ]] || fail "no $object"
+machine=$(readelf -h "$object" | sed -n 's/^ *Machine: *//p')
+case $machine in
+    *X86-64*) arch=amd64 control_flow=-fcf-protection mark='x86 feature: IBT, SHSTK' ;;
+    AArch64) arch=arm64 control_flow=-mbranch-protection=standard mark='AArch64 feature: BTI, PAC' ;;
+    *) fail "an object for $machine" ;;
+esac
+if [[ $kind == debian ]]; then
+    given=$(DEB_HOST_ARCH=$arch DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS
+            DEB_HOST_ARCH=$arch DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)
+    expected=$(tr ' ' '\n' <<<"$given" |
+        grep -E '^-(D_FORTIFY_SOURCE|fstack-protector|fstack-clash|fcf-protection|mbranch-protection|Wformat|Werror=format)' || true)
+    echo "dpkg-buildflags $(dpkg-query -W -f='${Version}' dpkg-dev), hardening=+all for $arch:" $expected
+else
+    expected="-D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection $control_flow"
+    echo "the project's hardened build for $arch:" $expected
+fi
+command=$(grep -B4 '"file": ".*/app/main.cpp"' "$build/compile_commands.json" | grep -o '"command": .*' || true)
+[[ -n $command ]] || fail "no compile command for app/main.cpp in $build"
+for flag in $expected; do
+    grep -q -- " $flag " <<<"$command " || fail "app/main.cpp was compiled without $flag"
+done
+if grep -q -- " $control_flow" <<<"$command"; then
+    readelf -n "$object" | grep -q "$mark" || fail "main.cpp.o is not marked $mark"
+    echo "main.cpp.o is marked $mark"
+fi
+echo "app/main.cpp was compiled with each of them"

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# reproducible_test.sh deb|zip|web SOURCE_DIR WORK_DIR [FREEGLUT_PREFIX]
+# Builds an artefact twice from the same tree, as users get it: the Debian source and binary
+# packages (deb), the Windows zip (zip) or the browser bundle (web). The second build is made
+# elsewhere and otherwise: in another folder, with umask 002, in the time zone of UTC+14, in
+# French, with the clock a year and more ahead, with no SOURCE_DATE_EPOCH, and where root can
+# arrange it, as another user on a host of another name. Their sha256 must be the same; where
+# they differ, diffoscope's first lines say how.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+
+# One build, in DIR, of the copy of the tree there.
+build() {
+    local artefact=$1 source=$2 dir=$3 freeglut=${4:-}
+    cd "$dir/hello-glut"
+    case $artefact in
+    deb)
+        dpkg-buildpackage -us -uc
+        ;;
+    zip)
+        cmake --preset windows -DHELLO_GLUT_FREEGLUT="$freeglut" -DHELLO_GLUT_TESTS="$dir/none"
+        cmake --build --preset windows
+        (cd build-windows && cpack -G ZIP -B "$dir/zip")
+        ;;
+    web)
+        ln -s "$source/web/node_modules" web/node_modules # the minifier, as setup installed it
+        export EM_FROZEN_CACHE=1 # Emscripten's libraries, as the first web build made them
+        cmake --preset web
+        cmake --build --preset web
+        ;;
+    esac
+}
+
+if [[ $1 == --build ]]; then
+    shift
+    build "$@"
+    exit
+fi
+
+artefact=$1 source=$(cd "$2" && pwd) work=$3 freeglut=${4:-}
+case $artefact in
+    deb) made=(hello-glut_*.dsc hello-glut_*.tar.xz hello-glut_*.deb hello-glut-dbgsym_*.deb) ;;
+    zip) made=(zip/hello-glut-*-win64.zip) ;;
+    web) made=(hello-glut/build-web/index.html hello-glut/build-web/hello-glut.js
+               hello-glut/build-web/hello-glut.wasm) ;;
+    *) echo "reproducible_test.sh: deb, zip or web, not '$artefact'" >&2; exit 2 ;;
+esac
+rm -rf "$work"
+first=$work/first second=$work/then/somewhere/else
+"$here/copy_tree.sh" "$source" "$first/hello-glut"
+"$here/copy_tree.sh" "$source" "$second/hello-glut"
+
+# The second build's language, made here, as the machine may have no French of its own.
+locales=$work/locales
+mkdir -p "$locales"
+localedef -i fr_FR -f UTF-8 "$locales/fr_FR.UTF-8"
+
+echo "first build, in $first"
+"$0" --build "$artefact" "$source" "$first" "$freeglut" >"$work/first.log" 2>&1 ||
+    { tail -30 "$work/first.log"; echo "FAIL: the first build failed"; exit 1; }
+
+varied=(env -u SOURCE_DATE_EPOCH TZ=Pacific/Kiritimati LANG=fr_FR.UTF-8 LC_ALL=fr_FR.UTF-8
+        LOCPATH="$locales" faketime -f +400d bash -c 'umask 002 && exec "$@"' build)
+as=""
+if [[ $EUID -eq 0 ]]; then
+    chown -R nobody:nogroup "$second" "$locales"
+    mkdir -p "$work/home" && chown nobody:nogroup "$work/home"
+    varied=(unshare --uts sh -c 'hostname another-builder && exec "$@"' build
+            setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$work/home" "${varied[@]}")
+    as=", as nobody on another-builder"
+fi
+echo "second build, in $second, umask 002, TZ=Pacific/Kiritimati, fr_FR.UTF-8, a year on$as"
+"${varied[@]}" "$0" --build "$artefact" "$source" "$second" "$freeglut" >"$work/second.log" 2>&1 ||
+    { tail -30 "$work/second.log"; echo "FAIL: the second build failed"; exit 1; }
+
+same=true
+for pattern in "${made[@]}"; do
+    # shellcheck disable=SC2086 # the patterns are globs
+    a=$(cd "$first" && ls $pattern) b=$(cd "$second" && ls $pattern)
+    sums=$(sha256sum "$first/$a" "$second/$b" | awk '{print $1}')
+    printf '%s\n  %s\n  %s\n' "$a" $sums
+    if [[ $(uniq <<<"$sums" | wc -l) -ne 1 ]]; then
+        same=false
+        diffoscope --text - "$first/$a" "$second/$b" 2>&1 | head -40 || true
+    fi
+done
+$same || { echo "FAIL: the two builds differ"; exit 1; }
+echo "the same, bit for bit"
