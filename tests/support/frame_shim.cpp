@@ -1,16 +1,24 @@
 // SPDX-License-Identifier: MIT
 // Preloaded into a GLUT program to watch and pace its frames from outside:
-//   FRAME_SHIM_COUNTER=path    a 16-byte file: frames swapped so far, and the CLOCK_MONOTONIC
-//                              nanoseconds of the first swap (0 until then)
-//   FRAME_SHIM_SWAP_SLEEP_MS=n sleep n ms in every buffer swap, to slow the frame rate
-//   FRAME_SHIM_MAP_DELAY_MS=n  sleep n ms when the first window is mapped, to slow start-up
+//   FRAME_SHIM_COUNTER=path      a 16-byte file: frames swapped so far, and the CLOCK_MONOTONIC
+//                                nanoseconds of the first swap (0 until then)
+//   FRAME_SHIM_SWAP_SLEEP_MS=n   sleep n ms in every buffer swap, to slow the frame rate
+//   FRAME_SHIM_MAP_DELAY_MS=n    sleep n ms when the first window is mapped, to slow start-up
+//   FRAME_SHIM_CALLGRIND=a,b     under callgrind, count the instructions of frames a+1 to a+b
+//                                alone, then end the program
+//   FRAME_SHIM_CLOCK_SLOWDOWN=k  the clocks the program reads run k times slower, from its
+//                                first reading on, so that a slowed program (under callgrind)
+//                                still sees the ship in view
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/time.h>
 #include <unistd.h>
+#include <valgrind/callgrind.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -22,6 +30,8 @@ namespace {
 xcheck::FrameCounter* counter = nullptr;
 long swapSleepMs = 0;
 long mapDelayMs = 0;
+long countFrom = -1, countFrames = 0, swapsSeen = 0; // FRAME_SHIM_CALLGRIND
+long slowdown = 1;
 
 long millisecondsFrom(const char* name) {
     const char* value = std::getenv(name);
@@ -36,6 +46,12 @@ void sleepMs(long ms) {
 __attribute__((constructor)) void setUp() {
     swapSleepMs = millisecondsFrom("FRAME_SHIM_SWAP_SLEEP_MS");
     mapDelayMs = millisecondsFrom("FRAME_SHIM_MAP_DELAY_MS");
+    if (const char* frames = std::getenv("FRAME_SHIM_CALLGRIND")) {
+        char* rest = nullptr;
+        countFrom = std::strtol(frames, &rest, 10);
+        countFrames = *rest == ',' ? std::strtol(rest + 1, nullptr, 10) : 0;
+    }
+    slowdown = std::max(1L, millisecondsFrom("FRAME_SHIM_CLOCK_SLOWDOWN"));
     if (const char* path = std::getenv("FRAME_SHIM_COUNTER")) {
         const int fd = open(path, O_RDWR);
         void* shared = fd < 0 ? MAP_FAILED
@@ -54,6 +70,33 @@ template <typename Function> Function next(const char* name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+// The clock as it is, for the shim's own readings.
+int readClock(clockid_t clock, timespec* ts) {
+    static const auto real = next<int (*)(clockid_t, timespec*)>("clock_gettime");
+    return real(clock, ts);
+}
+
+// Under callgrind: instructions counted from the end of frame countFrom to the end of frame
+// countFrom + countFrames, dumped, and the program ended there.
+void countInstructions() {
+    ++swapsSeen;
+    if (swapsSeen == countFrom) {
+        CALLGRIND_START_INSTRUMENTATION;
+        CALLGRIND_ZERO_STATS;
+    } else if (swapsSeen == countFrom + countFrames) {
+        CALLGRIND_DUMP_STATS;
+        _exit(0);
+    }
+}
+
+// A reading of a clock, slowed from the first one on.
+std::int64_t slowed(std::int64_t now, std::int64_t& first) {
+    if (first == 0) {
+        first = now;
+    }
+    return first + ((now - first) / slowdown);
+}
+
 } // namespace
 
 extern "C" {
@@ -64,7 +107,7 @@ __attribute__((visibility("default"))) void glXSwapBuffers(Display* dpy, GLXDraw
     if (counter != nullptr) {
         if (__atomic_load_n(&counter->firstSwapNs, __ATOMIC_RELAXED) == 0) {
             timespec now{};
-            clock_gettime(CLOCK_MONOTONIC, &now);
+            readClock(CLOCK_MONOTONIC, &now);
             __atomic_store_n(&counter->firstSwapNs,
                              (static_cast<std::uint64_t>(now.tv_sec) * 1000000000u) +
                                  static_cast<std::uint64_t>(now.tv_nsec),
@@ -75,6 +118,37 @@ __attribute__((visibility("default"))) void glXSwapBuffers(Display* dpy, GLXDraw
     if (swapSleepMs > 0) {
         sleepMs(swapSleepMs);
     }
+    if (countFrom >= 0) {
+        countInstructions();
+    }
+}
+
+// The C library's own parameter names are reserved ones.
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+__attribute__((visibility("default"))) int gettimeofday(timeval* tv, void* zone) {
+    static const auto real = next<int (*)(timeval*, void*)>("gettimeofday");
+    const int result = real(tv, zone);
+    if (slowdown > 1 && result == 0) {
+        static std::int64_t first = 0;
+        const auto us =
+            slowed((static_cast<std::int64_t>(tv->tv_sec) * 1000000) + tv->tv_usec, first);
+        tv->tv_sec = us / 1000000;
+        tv->tv_usec = us % 1000000;
+    }
+    return result;
+}
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+__attribute__((visibility("default"))) int clock_gettime(clockid_t clock, timespec* ts) {
+    const int result = readClock(clock, ts);
+    if (slowdown > 1 && result == 0 && clock == CLOCK_MONOTONIC) {
+        static std::int64_t first = 0;
+        const auto ns =
+            slowed((static_cast<std::int64_t>(ts->tv_sec) * 1000000000) + ts->tv_nsec, first);
+        ts->tv_sec = ns / 1000000000;
+        ts->tv_nsec = ns % 1000000000;
+    }
+    return result;
 }
 
 __attribute__((visibility("default"))) int XMapWindow(Display* display, Window window) {
