@@ -92,7 +92,7 @@ WindowManagerDesktop::WindowManagerDesktop() : home_(makePrivateDirectory("hello
     XSync(x, False);
     if (!framed) {
         throw std::runtime_error("openbox framed no window on " + display_.name() +
-                                 " within a minute; it said: " + log());
+                                 " within a minute; it said: " + windowManager_->standardError());
     }
 }
 
@@ -102,7 +102,7 @@ WindowManagerDesktop::~WindowManagerDesktop() {
 }
 
 std::string WindowManagerDesktop::log() const {
-    return "openbox: " + windowManager_->standardError();
+    return "openbox said: " + windowManager_->standardError();
 }
 
 WaylandDesktop::WaylandDesktop()
@@ -139,14 +139,14 @@ WaylandDesktop::WaylandDesktop()
         }
     }
     if (name_.empty()) {
-        throw std::runtime_error("weston did not start XWayland; " + log());
+        throw std::runtime_error("weston did not start XWayland; " + compositorLog());
     }
     // Weston listens on the X sockets itself, and hands them to XWayland, which the first client
     // starts.
     try {
         connection_ = connectTo(name_, compositor_->pid());
     } catch (const std::runtime_error& error) {
-        throw std::runtime_error(error.what() + ("; " + log()));
+        throw std::runtime_error(error.what() + ("; " + compositorLog()));
     }
 }
 
@@ -155,7 +155,9 @@ WaylandDesktop::~WaylandDesktop() {
     std::filesystem::remove_all(runtimeDirectory_);
 }
 
-std::string WaylandDesktop::log() const { return "weston's log:\n" + readFile(log_); }
+std::string WaylandDesktop::log() const { return compositorLog(); }
+
+std::string WaylandDesktop::compositorLog() const { return "weston's log:\n" + readFile(log_); }
 
 bool WaylandDesktop::stop() {
     if (connection_ != nullptr) {

@@ -66,6 +66,8 @@ public:
     bool stop();
 
 private:
+    std::string compositorLog() const;
+
     std::string runtimeDirectory_;
     std::string log_;
     std::unique_ptr<Process> compositor_;
