@@ -167,8 +167,8 @@ int main(int argc, char** argv) {
     std::printf("\ninstructions per frame under callgrind, %d frames after the first %d, %d "
                 "rounds, median (min-max)\n",
                 frames, before, rounds);
-    std::printf("%-12s %-30s %9s %9s %9s %9s %11s %10s\n", "", "in all", kPartNames[0], kPartNames[1],
-                kPartNames[2], kPartNames[3], "ours/this", "spread");
+    std::printf("%-12s %-30s %9s %9s %9s %9s %11s %10s\n", "", "in all", kPartNames[0],
+                kPartNames[1], kPartNames[2], kPartNames[3], "ours/this", "spread");
     std::vector<double> totals[kPrograms];
     for (int i = 0; i < kPrograms; ++i) {
         for (const auto& run : runs[i]) {
