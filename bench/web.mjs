@@ -1,27 +1,30 @@
 // SPDX-License-Identifier: MIT
-// The browser build in headless Chromium against the limit, measured in one run: the time from
-// navigation to the first frame with lit pixels, the page's frames against the browser's own
-// animation frames, and the bytes loaded, for the program's page and for a bare WebGL page that
-// only clears and draws one line (bench/web/index.html), taking turns, with the ratios.
-//   node bench/web.mjs [rounds] [seconds of counting per round] [NAME=FOLDER ...]
-// Each NAME=FOLDER adds another build of the page to the turns, such as one linked without a
-// given option, to show what that option is worth.
+// The browser build against the limit, in each browser engine, measured in one run: the time
+// from navigation to the first frame with lit pixels, the page's frames against the browser's
+// own animation frames, and the bytes loaded, for the program's page and for a bare WebGL page
+// that only clears and draws one line (bench/web/index.html), taking turns, with the ratios.
+//   node bench/web.mjs [rounds] [seconds of counting per round] [--engines=a,b] [NAME=FOLDER ...]
+// The engines are chromium, firefox and webkit (default: all three). Each NAME=FOLDER adds
+// another build of the page to the turns, such as one linked without a given option, to show
+// what that option is worth.
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
 import * as web from '../web/tests/browser.mjs';
 
 const [rounds = 5, seconds = 2] = process.argv.slice(2, 4).map(Number);
+const options = process.argv.slice(4);
+const chosen = options.find((option) => option.startsWith('--engines='));
+const engines = chosen ? chosen.slice('--engines='.length).split(',') : web.engines;
 const here = (path) => fileURLToPath(new URL(path, import.meta.url));
-const pages = [
+const builds = [
   { name: 'hello-glut', folder: here('../build-web') },
   { name: 'bare WebGL', folder: here('web') },
-  ...process.argv.slice(4).map((pair) => {
+  ...options.filter((option) => !option.startsWith('--')).map((pair) => {
     const [name, folder] = pair.split('=');
     return { name, folder };
   }),
 ];
-const [program, bare] = pages;
 
 // Runs in the page before its scripts: counts the browser's own animation frames, and notes when
 // a frame first leaves lit pixels in the canvas, read back right after it was drawn.
@@ -33,11 +36,11 @@ function watch() {
     realFrame(tick);
   };
   realFrame(tick);
-  let gl = null; // the page's WebGL context, whoever makes it
+  let gl = null; // the WebGL context of the page's canvas, whoever makes it
   const getContext = HTMLCanvasElement.prototype.getContext;
   HTMLCanvasElement.prototype.getContext = function (...args) {
     const context = getContext.apply(this, args);
-    gl ??= context;
+    if (this.id === 'canvas' && context) gl ??= context;
     return context;
   };
   const counted = window.requestAnimationFrame; // the tests' wrapper counts the page's frames
@@ -53,8 +56,8 @@ function watch() {
 
 async function measure(browser, page) {
   page.server.served.length = 0;
-  const { page: tab } = await web.open(browser, page.server.url, { more: watch });
-  await tab.waitForFunction(() => window.__bench.litAt !== null, { timeout: 10000 });
+  const tab = await web.open(browser, page.server.url, { more: watch, server: page.server });
+  await tab.waitFor(() => window.__bench.litAt !== null, 10000);
   await web.sleep(300); // past the start
   const count = () => tab.evaluate(() => [window.__work.frames, window.__bench.browserFrames]);
   const [pageBefore, browserBefore] = await count();
@@ -82,38 +85,45 @@ const show = ({ median, min, max }, digits) =>
   `${median.toFixed(digits)} (${min.toFixed(digits)}-${max.toFixed(digits)})`;
 const total = (page, key) => page.bytes.reduce((sum, file) => sum + file[key], 0);
 
-const browser = await web.launch();
-for (const page of pages) {
-  page.server = await web.serve(page.folder);
-  page.runs = [];
-  await measure(browser, page); // a first load of each, uncounted: the browser starts cold
-}
-for (let round = 0; round < rounds; round++) {
-  const order = pages.map((_, i) => pages[(i + round) % pages.length]); // each goes first in turn
-  for (const page of order) page.runs.push(await measure(browser, page));
-  console.log(`round ${round + 1}: ` + pages.map((page) =>
-    `${page.name} ${page.runs.at(-1).firstLitMs.toFixed(0)} ms`).join(', '));
-}
-await browser.close();
-for (const page of pages) await page.server.close();
+for (const engine of engines) {
+  const pages = builds.map((build) => ({ ...build }));
+  const [program, bare] = pages;
+  for (const page of pages) page.server = await web.serve(page.folder);
+  const browser = await web.launch(engine, program.server);
+  console.log(`\n${engine}: ${await browser.version()}`);
+  for (const page of pages) {
+    page.runs = [];
+    await measure(browser, page); // a first load of each, uncounted: the browser starts cold
+  }
+  for (let round = 0; round < rounds; round++) {
+    const order = pages.map((_, i) => pages[(i + round) % pages.length]); // each goes first in turn
+    for (const page of order) page.runs.push(await measure(browser, page));
+    console.log(`round ${round + 1}: ` + pages.map((page) =>
+      `${page.name} ${page.runs.at(-1).firstLitMs.toFixed(0)} ms`).join(', '));
+  }
+  await browser.close();
+  for (const page of pages) await page.server.close();
 
-console.log(`\n${rounds} rounds, median (min-max); first lit frame: from navigation to the first ` +
-            'frame with lit pixels');
-const cell = (text) => text.padEnd(24);
-console.log(cell('') + pages.map((page) => cell(page.name)).join('') + 'over bare');
-const firstLit = (page) => spread(page.runs.map((run) => run.firstLitMs));
-console.log(cell('first lit frame ms') + pages.map((page) => cell(show(firstLit(page), 0))).join('') +
-            pages.filter((page) => page !== bare).map((page) =>
-              `${page.name}: ${(firstLit(page).median / firstLit(bare).median).toFixed(2)}`).join(' '));
-console.log(cell('frames over browser') + pages.map((page) =>
-  cell(show(spread(page.runs.map((run) => run.frameRatio)), 3))).join(''));
-console.log(cell('bytes, raw') + pages.map((page) => cell(String(total(page, 'raw')))).join(''));
-console.log(cell('bytes, gzip') + pages.map((page) => cell(String(total(page, 'gzip')))).join(''));
-const paired = program.runs.map((run, i) => run.firstLitMs / bare.runs[i].firstLitMs);
-console.log(`\nfirst lit frame of hello-glut over the bare page, paired by round: ${show(spread(paired), 2)}`);
-console.log('the aims: the first lit frame at most 1.5x the bare page\'s; frames at least 0.98 of ' +
-            'the browser\'s; at most 30 KB = 30720 bytes gzip in all');
-console.log('\nbytes loaded by hello-glut         raw      gzip');
-for (const { path, raw, gzip } of program.bytes) {
-  console.log(`  ${path.padEnd(28)} ${String(raw).padStart(8)}  ${String(gzip).padStart(8)}`);
+  console.log(`\n${engine}, ${rounds} rounds, median (min-max); first lit frame: from navigation to ` +
+              'the first frame with lit pixels');
+  const cell = (text) => text.padEnd(24);
+  console.log(cell('') + pages.map((page) => cell(page.name)).join('') + 'over bare');
+  const firstLit = (page) => spread(page.runs.map((run) => run.firstLitMs));
+  console.log(cell('first lit frame ms') + pages.map((page) => cell(show(firstLit(page), 0))).join('') +
+              pages.filter((page) => page !== bare).map((page) =>
+                `${page.name}: ${(firstLit(page).median / firstLit(bare).median).toFixed(2)}`).join(' '));
+  console.log(cell('frames over browser') + pages.map((page) =>
+    cell(show(spread(page.runs.map((run) => run.frameRatio)), 3))).join(''));
+  console.log(cell('bytes, raw') + pages.map((page) => cell(String(total(page, 'raw')))).join(''));
+  console.log(cell('bytes, gzip') + pages.map((page) => cell(String(total(page, 'gzip')))).join(''));
+  const paired = program.runs.map((run, i) => run.firstLitMs / bare.runs[i].firstLitMs);
+  console.log(`first lit frame of hello-glut over the bare page, paired by round: ${show(spread(paired), 2)}`);
+  if (engine === engines.at(-1)) {
+    console.log('\nthe aims: the first lit frame at most 1.5x the bare page\'s; frames at least 0.98 of ' +
+                'the browser\'s; at most 30 KB = 30720 bytes gzip in all');
+    console.log('bytes loaded by hello-glut         raw      gzip');
+    for (const { path, raw, gzip } of program.bytes) {
+      console.log(`  ${path.padEnd(28)} ${String(raw).padStart(8)}  ${String(gzip).padStart(8)}`);
+    }
+  }
 }

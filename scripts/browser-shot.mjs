@@ -5,12 +5,12 @@ import * as web from '../web/tests/browser.mjs';
 
 const [output, seconds] = process.argv.slice(2);
 const server = await web.serve(new URL('../build-web', import.meta.url).pathname);
-const browser = await web.launch();
+const browser = await web.launch('chromium', server);
 try {
-  const { page, problems } = await web.open(browser, server.url);
-  await page.setViewport({ width: 448, height: 540 });
+  const tab = await web.open(browser, server.url, { viewport: { width: 448, height: 540 } });
   await web.sleep(Number(seconds) * 1000);
-  await page.screenshot({ path: output, clip: { x: 0, y: 0, width: 448, height: 540 } });
+  await tab.page.screenshot({ path: output, clip: { x: 0, y: 0, width: 448, height: 540 } });
+  const problems = await tab.problems(server.url);
   if (problems.length > 0) throw new Error(`the page reported: ${problems.join('; ')}`);
 } finally {
   await browser.close();

@@ -15,17 +15,58 @@ Module['onExit'] = (status) => {
 };
 Module['canvas'].focus(); // q works at once, without a click first
 
+// Without WebGL the program could draw nothing and would fail in every frame: the page says so
+// and the program does not start.
+const hasWebGL = (() => {
+  try {
+    return document.createElement('canvas').getContext('webgl') !== null;
+  } catch {
+    return false;
+  }
+})();
+if (!hasWebGL) {
+  Module['noInitialRun'] = true;
+  document.getElementById('status').textContent =
+    'hello-glut needs WebGL, and this browser has it turned off.';
+  document.getElementById('quit').disabled = true;
+  Module['canvas'].setAttribute('aria-label', 'hello glut: nothing drawn, as WebGL is off');
+}
+
 {
   const canvas = Module['canvas'];
 
-  // Sharp blocks where the canvas is shown at its own size or larger, in device pixels; smoothed
-  // where it is shown smaller, since dropping whole rows and columns would break its lines up.
-  const showCrisply = () => {
-    const shown = canvas.getBoundingClientRect().width * window.devicePixelRatio;
-    canvas.classList.toggle('upscaled', shown >= canvas.width);
+  // Shown larger than its own size in device pixels, as on a dense screen, the canvas is shown
+  // through a copy at the screen's resolution in which each of its pixels is a sharp block: an
+  // engine that composites a WebGL canvas itself (WebKit) smooths it, whatever image-rendering
+  // asks. Shown at its size or smaller, it is shown as it is, smoothed where it shrinks, since
+  // dropping whole rows and columns would break its lines up.
+  const sharp = document.createElement('canvas');
+  sharp.id = 'sharp';
+  sharp.setAttribute('aria-hidden', 'true');
+  const blocks = sharp.getContext('2d');
+  let copying = false;
+  const showSharply = () => {
+    const shown = Math.round(canvas.getBoundingClientRect().width * window.devicePixelRatio);
+    copying = hasWebGL && shown > canvas.width;
+    if (copying && sharp.width !== shown) {
+      sharp.width = sharp.height = shown;
+    }
+    if (copying !== sharp.isConnected) {
+      copying ? canvas.after(sharp) : sharp.remove();
+    }
   };
-  new ResizeObserver(showCrisply).observe(canvas);
-  window.addEventListener('resize', showCrisply); // also when the zoom, and so the ratio, changes
+  new ResizeObserver(showSharply).observe(canvas);
+  window.addEventListener('resize', showSharply); // also when the zoom, and so the ratio, changes
+  // Each frame is copied right after the program drew it, in the same animation frame.
+  const animationFrame = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) =>
+    animationFrame((time) => {
+      callback(time);
+      if (copying) {
+        blocks.imageSmoothingEnabled = false;
+        blocks.drawImage(canvas, 0, 0, sharp.width, sharp.height);
+      }
+    });
 
   // For touch screens and keyboards alike: the same key events a typed q makes, at the canvas.
   document.getElementById('quit').addEventListener('click', () => {

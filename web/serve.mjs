@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Serves a folder on 127.0.0.1, as any static file server would serve the browser build.
 //   node serve.mjs [FOLDER] [PORT]   (default: build-web beside this folder, any free port)
-import { createReadStream, existsSync, statSync } from 'node:fs';
+import { createReadStream, existsSync, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, isAbsolute, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -29,8 +29,10 @@ function fileFor(root, path) {
 }
 
 // Every request gets an answer: 405 for a method other than GET or HEAD, 400 for a path that is
-// no path, 404 for anything that is not a file in the folder, else the file.
-function answer(root, request, response) {
+// no path, 404 for anything that is not a file in the folder, else the file. `site.inject`, when
+// the tests set it, is a script put at the top of every page's head.
+function answer(site, request, response) {
+  const { root } = site;
   if (request.method !== 'GET' && request.method !== 'HEAD') {
     response.writeHead(405, { Allow: 'GET, HEAD' }).end();
     return { path: request.url, status: 405, file: null };
@@ -45,10 +47,14 @@ function answer(root, request, response) {
     response.writeHead(404).end();
     return { path, status: 404, file: null };
   }
-  response.writeHead(200, {
-    'Content-Type': types[extname(file)] ?? 'application/octet-stream',
-    'Content-Length': statSync(file).size,
-  });
+  const type = types[extname(file)] ?? 'application/octet-stream';
+  if (site.inject && type === 'text/html') {
+    const page = readFileSync(file, 'utf8').replace('<head>', `<head><script>${site.inject}</script>`);
+    response.writeHead(200, { 'Content-Type': type, 'Content-Length': Buffer.byteLength(page) });
+    response.end(request.method === 'HEAD' ? undefined : page);
+    return { path, status: 200, file };
+  }
+  response.writeHead(200, { 'Content-Type': type, 'Content-Length': statSync(file).size });
   if (request.method === 'HEAD') {
     response.end();
   } else {
@@ -60,7 +66,9 @@ function answer(root, request, response) {
 }
 
 // Starts serving `folder`, which must hold the built page. `served` lists every request: its
-// path, its status and the file behind it. Fails with a message meant for the user.
+// path, its status and the file behind it; setting `inject` puts a script in its pages (for a
+// browser that can run none of the tests' own before the page's). Fails with a message meant for
+// the user.
 export async function serve(folder, port = 0) {
   const root = resolve(folder);
   if (!existsSync(join(root, 'index.html'))) {
@@ -68,7 +76,8 @@ export async function serve(folder, port = 0) {
                     '(cmake --preset web && cmake --build --preset web)');
   }
   const served = [];
-  const server = createServer((request, response) => served.push(answer(root, request, response)));
+  const site = { root, inject: null };
+  const server = createServer((request, response) => served.push(answer(site, request, response)));
   await new Promise((ready, failed) => {
     server.once('error', (error) => {
       const inUse = error.code === 'EADDRINUSE';
@@ -78,7 +87,11 @@ export async function serve(folder, port = 0) {
     server.listen(port, '127.0.0.1', ready);
   });
   const url = `http://127.0.0.1:${server.address().port}/`;
-  return { url, served, close: () => new Promise((closed) => server.close(closed)) };
+  return {
+    url, served,
+    set inject(script) { site.inject = script; },
+    close: () => new Promise((closed) => server.close(closed)),
+  };
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {

@@ -28,11 +28,13 @@ hello_glut_e2e_table(LABEL windows PROGRAM $<TARGET_FILE:hello-glut> LAUNCHER ${
     # The frame shim is a Linux library; it cannot go into a Windows program.
     FrameRate.*
     # Windows has no X display, X server, GLX or X visuals: without them, or when the server
-    # goes, it is Wine that fails or ends (with 0, when the server goes), not the program.
+    # goes, it is Wine that fails or ends (with 0, when the server goes), and on a 16-bit
+    # screen Wine 10 (Debian 13) takes q late; none of it is the program's.
     WithoutADisplay.EndsThroughTheToolkitsErrorPromptly
     Table/OnAHostileDisplay.EndsAsAUserWouldExpect/ServerGoesAwayMidRun
     Table/OnAHostileDisplay.EndsAsAUserWouldExpect/ServerWithoutGlx
     Table/OnAHostileDisplay.EndsAsAUserWouldExpect/OnlyEightBitVisuals
+    Table/OnAHostileDisplay.EndsAsAUserWouldExpect/SixteenBitDisplay
     # With no window manager, Wine takes about 2 s to pass X's close request on as WM_CLOSE.
     Table/OnAHostileDisplay.EndsAsAUserWouldExpect/WindowManagerAsksToClose
     # On XWayland, keys typed through XTest do not reach a Wine window (q not in 8 s).

@@ -1,97 +1,44 @@
 // SPDX-License-Identifier: MIT
-// Serves the browser build on 127.0.0.1, opens it in headless Chromium and looks at it as a
-// person would: screenshots of the canvas, keys typed at the page, and everything the console,
-// the page's errors and its requests report.
-import { execFileSync } from 'node:child_process';
+// Serves the browser build on 127.0.0.1, opens it in a browser engine and looks at it as a person
+// would: pictures of the canvas, keys typed at the page, and everything the page says, throws
+// and loads. The engines themselves are in engines.mjs.
 import { inflateSync } from 'node:zlib';
-import puppeteer from 'puppeteer-core';
+import * as drivers from './engines.mjs';
 
 export { serve } from '../serve.mjs';
+export { engines } from './engines.mjs';
 
-// Chromium from CHROMIUM, or the first on PATH.
-export function chromiumPath() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    try {
-      return execFileSync('which', [name], { encoding: 'utf8' }).trim();
-    } catch {
-      // not this one
-    }
-  }
-  throw new Error('no Chromium found: run scripts/setup web, or set CHROMIUM');
+// A browser of the engine, for pages from `server`.
+export function launch(engine, server, options = {}) {
+  return drivers.launch(engine, { ...options, server });
 }
 
-export function launch() {
-  const args = [
-    '--use-angle=swiftshader', // WebGL on the CPU, the same on every machine
-    '--enable-unsafe-swiftshader',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-    '--no-first-run',
-  ];
-  if (process.getuid?.() === 0) args.push('--no-sandbox'); // Chromium will not start as root otherwise
-  return puppeteer.launch({ executablePath: chromiumPath(), headless: true, args });
+// Opens the page. `frameIntervalMs` slows its animation frames; `more` is a function run in the
+// page before its own scripts, for a caller's own counting; `viewport` is a screen to emulate,
+// as puppeteer's setViewport takes it; `server` is the page's, where it is not the browser's.
+export function open(browser, url, { frameIntervalMs = 0, more = null, viewport = null, server } = {}) {
+  return browser.open(url, { probe: frameIntervalMs, more, viewport, server });
 }
 
-// Counts, inside the page, the animation frames and timer callbacks that ran, and can slow the
-// animation frames down to one every `frameIntervalMs`.
-function instrument(frameIntervalMs) {
-  const realFrame = window.requestAnimationFrame.bind(window);
-  const realTimeout = window.setTimeout.bind(window);
-  const work = (window.__work = { frames: 0, timers: 0, realFrame });
-  window.requestAnimationFrame = (callback) => {
-    let last = work.lastFrame ?? -Infinity;
-    const when = (time) => {
-      if (time - last < frameIntervalMs - 1) {
-        realFrame(when);
-        return;
-      }
-      work.lastFrame = time;
-      work.frames += 1;
-      callback(time);
-    };
-    return realFrame(when);
-  };
-  window.setTimeout = (callback, delay, ...rest) =>
-    realTimeout(() => {
-      work.timers += 1;
-      callback(...rest);
-    }, delay);
-}
-
-// Opens the page; `problems` collects whatever would show on the console or as a failed load.
-// `more` is a function run in the page before its own scripts, for a caller's own counting;
-// `viewport` emulates a screen, as puppeteer's setViewport takes it.
-export async function open(browser, url, { frameIntervalMs = 0, more = null, viewport = null } = {}) {
-  const page = await browser.newPage();
-  if (viewport) await page.setViewport(viewport);
-  const problems = [];
-  page.on('console', (message) => problems.push(`console ${message.type()}: ${message.text()}`));
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.on('requestfailed', (request) => problems.push(`failed: ${request.url()}`));
-  page.on('response', (response) => {
-    if (response.status() >= 400) problems.push(`HTTP ${response.status()}: ${response.url()}`);
-  });
-  const requests = [];
-  page.on('request', (request) => requests.push(request.url()));
-  await page.evaluateOnNewDocument(instrument, frameIntervalMs);
-  if (more) await page.evaluateOnNewDocument(more);
-  await page.goto(url, { waitUntil: 'load' });
-  return { page, problems, requests };
-}
-
-export function work(page) {
-  return page.evaluate(() => ({ frames: window.__work.frames, timers: window.__work.timers }));
-}
+export const work = (tab) => tab.work();
 
 // The canvas as it is on screen, and when: half way through taking it, in seconds.
-export async function capture(page) {
-  const canvas = await page.$('canvas');
+export async function capture(tab) {
+  const box = await tab.canvasBox();
   const before = performance.now();
-  const png = await canvas.screenshot({ type: 'png' });
+  const { png, crop } = await tab.shoot(box);
   const after = performance.now();
-  return { t: (before + after) / 2000, image: decodePng(png) };
+  const image = decodePng(png);
+  return { t: (before + after) / 2000, image: crop ? cut(image, crop) : image };
+}
+
+function cut(image, { x, y, width, height }) {
+  const pixels = new Uint8Array(width * height * 4);
+  for (let row = 0; row < height; row++) {
+    const from = ((y + row) * image.width + x) * 4;
+    pixels.set(image.pixels.subarray(from, from + width * 4), row * width * 4);
+  }
+  return { width, height, pixels };
 }
 
 // Where the lit (non-black) pixels are.
@@ -125,7 +72,7 @@ export function fitLine(points) {
   return { slope, intercept: my - slope * mx };
 }
 
-// Decodes the 8-bit RGB or RGBA, non-interlaced PNGs that Chromium writes, into RGBA.
+// Decodes the 8-bit RGB or RGBA, non-interlaced PNGs that the browsers write, into RGBA.
 export function decodePng(png) {
   let offset = 8;
   let width = 0, height = 0, channels = 0;

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
 // What every test file shares: the build named on its command line, served on 127.0.0.1, and one
-// headless Chromium. Both are bound once the file's tests start, and closed after the last.
+// browser of the engine named after it (default: chromium). Both are bound once the file's
+// tests start, and closed after the last.
+//   node FILE.test.mjs BUILD_WEB_DIR [chromium|firefox|webkit]
 import { after, before } from 'node:test';
 import * as web from './browser.mjs';
 
+export const engine = process.argv[3] ?? 'chromium';
 export let server, browser;
 before(async () => {
   server = await web.serve(process.argv[2]);
-  browser = await web.launch();
+  browser = await web.launch(engine, server);
+  console.log(`${engine}: ${await browser.version()}`);
 });
 after(async () => {
   await browser?.close();

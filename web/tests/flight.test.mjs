@@ -1,21 +1,24 @@
 // SPDX-License-Identifier: MIT
 // The page as it loads, and the ship's flight through the canvas.
-//   node flight.test.mjs BUILD_WEB_DIR
+//   node flight.test.mjs BUILD_WEB_DIR [ENGINE]
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import * as web from './browser.mjs';
-import { browser, server } from './fixture.mjs';
+import { browser, engine, server } from './fixture.mjs';
 
 test('the page is titled hello glut, has one black 400x400 canvas with the focus, loads only its own files and says nothing', async () => {
-  const { page, problems, requests } = await web.open(browser, server.url);
-  const seen = await page.evaluate(() => {
+  server.served.length = 0;
+  const tab = await web.open(browser, server.url);
+  const seen = await tab.evaluate(() => {
     const canvases = [...document.querySelectorAll('canvas')];
     const box = canvases[0].getBoundingClientRect();
+    const frame = document.querySelector('#window').getBoundingClientRect();
     return {
       title: document.title,
       canvases: canvases.length,
       buffer: [canvases[0].width, canvases[0].height],
       css: [box.width, box.height],
+      window: [frame.width, frame.height],
       focused: document.activeElement === canvases[0],
     };
   });
@@ -23,26 +26,27 @@ test('the page is titled hello glut, has one black 400x400 canvas with the focus
   assert.equal(seen.canvases, 1);
   assert.deepEqual(seen.buffer, [400, 400]);
   assert.deepEqual(seen.css, [400, 400]);
+  assert.deepEqual(seen.window, [400, 400], 'the view has a band beside or under the canvas');
   assert.ok(seen.focused, 'the canvas has no keyboard focus');
 
-  const { image } = await web.capture(page);
+  const { image } = await web.capture(tab);
   const lit = web.litRegion(image);
   assert.ok(lit.count < 100, `more than the arrow is lit: ${lit.count} pixels`);
-  assert.deepEqual(requests.filter((url) => !url.startsWith(server.url)), []);
   assert.deepEqual(server.served.map(({ path, status }) => `${path} ${status}`).sort(),
                    ['/ 200', '/hello-glut.js 200', '/hello-glut.wasm 200']);
   await web.sleep(500);
-  assert.deepEqual(problems, []);
-  await page.close();
+  assert.deepEqual(await tab.problems(server.url), []);
+  await tab.close();
 });
 
 test('the 7x13 px arrow rises from the centre at 66.7 px/s, is gone after 3.1 s, and frames go on', async () => {
-  const { page, problems } = await web.open(browser, server.url);
-  const flight = await web.watchFlight(page);
+  const tab = await web.open(browser, server.url);
+  const flight = await web.watchFlight(tab);
   const { sightings } = flight;
-  console.log(`ship speed ${flight.pixelsPerSecond.toFixed(2)} px/s over ${sightings.length} ` +
-              `captures; nose at the top ${(flight.noseAtTopAt - flight.centreAt).toFixed(2)} s ` +
-              `and gone ${(flight.goneAt - flight.centreAt).toFixed(2)} s after the centre`);
+  console.log(`${engine}: ship speed ${flight.pixelsPerSecond.toFixed(2)} px/s over ` +
+              `${sightings.length} captures; nose at the top ` +
+              `${(flight.noseAtTopAt - flight.centreAt).toFixed(2)} s and gone ` +
+              `${(flight.goneAt - flight.centreAt).toFixed(2)} s after the centre`);
   assert.ok(sightings.length >= 6, `only ${sightings.length} captures while the ship crossed`);
   for (const { arrow } of sightings) {
     assert.ok(arrow.width >= 6 && arrow.width <= 8, `arrow ${arrow.width} px wide`);
@@ -56,11 +60,11 @@ test('the 7x13 px arrow rises from the centre at 66.7 px/s, is gone after 3.1 s,
   const gone = flight.goneAt - flight.centreAt;
   assert.ok(gone > 2.95 && gone < 3.5, `gone ${gone} s after the centre`);
 
-  const before = await web.work(page);
+  const before = await web.work(tab);
   await web.sleep(1000);
-  const later = await web.work(page);
+  const later = await web.work(tab);
   assert.ok(later.frames - before.frames >= 20, `${later.frames - before.frames} frames in 1 s`);
-  assert.equal(web.litRegion((await web.capture(page)).image).count, 0, 'something came back');
-  assert.deepEqual(problems, []);
-  await page.close();
+  assert.equal(web.litRegion((await web.capture(tab)).image).count, 0, 'something came back');
+  assert.deepEqual(await tab.problems(server.url), []);
+  await tab.close();
 });

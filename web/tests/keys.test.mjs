@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Keys typed at the page: only q ends the program, and then nothing runs any more.
-//   node keys.test.mjs BUILD_WEB_DIR
+//   node keys.test.mjs BUILD_WEB_DIR [ENGINE]
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import * as web from './browser.mjs';
 import { browser, server } from './fixture.mjs';
 
-const status = (page) => page.$eval('#status', (element) => element.textContent);
+const status = (tab) => tab.evaluate(() => document.querySelector('#status').textContent);
 
 // The canvas row of the ship's nose, or null once it has gone.
 async function shipTop(page) {
@@ -14,18 +14,18 @@ async function shipTop(page) {
   return arrow.count > 0 ? arrow.top : null;
 }
 
-async function type(page, keys) {
-  for (const key of keys) await page.keyboard.down(key);
-  for (const key of [...keys].reverse()) await page.keyboard.up(key);
+async function type(tab, keys) {
+  for (const key of keys) await tab.keyDown(key);
+  for (const key of [...keys].reverse()) await tab.keyUp(key);
 }
 
 test('keys other than q change nothing; q ends it with status 0, and then no frame or timer runs', async () => {
-  const { page, problems } = await web.open(browser, server.url);
+  const page = await web.open(browser, server.url);
   await web.sleep(300);
   const running = await status(page);
   let top = await shipTop(page);
   assert.notEqual(top, null, 'the ship is not there');
-  const strokes = [['Q'], ['Shift', 'KeyQ'], ['Escape'], ['F1'], ['Enter'], ['Space'], ['a'],
+  const strokes = [['Q'], ['Shift', 'KeyQ'], ['Escape'], ['F1'], ['Enter'], [' '], ['a'],
                    ['w'], ['z'], ['Control', 'KeyQ'], ['ArrowUp'], ['Shift']];
   for (const keys of strokes) {
     const before = await web.work(page);
@@ -45,8 +45,7 @@ test('keys other than q change nothing; q ends it with status 0, and then no fra
   }
 
   await type(page, ['q']);
-  await page.waitForFunction(() => /ended/.test(document.querySelector('#status').textContent),
-                             { timeout: 2000 });
+  await page.waitFor(() => /ended/.test(document.querySelector('#status').textContent));
   assert.equal(await status(page), 'hello-glut ended with status 0');
   // What the runtime had already queued when q came may still land, and finds nothing to do.
   await web.sleep(100);
@@ -54,6 +53,6 @@ test('keys other than q change nothing; q ends it with status 0, and then no fra
   await type(page, ['q']);
   await web.sleep(1000);
   assert.deepEqual(await web.work(page), ended, 'frames or timers ran after the end');
-  assert.deepEqual(problems, []);
+  assert.deepEqual(await page.problems(server.url), []);
   await page.close();
 });

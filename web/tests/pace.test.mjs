@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: MIT
 // Motion by elapsed time: the same speed when the browser gives only 20 animation frames a second.
-//   node pace.test.mjs BUILD_WEB_DIR
+//   node pace.test.mjs BUILD_WEB_DIR [ENGINE]
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import * as web from './browser.mjs';
-import { browser, server } from './fixture.mjs';
+import { browser, engine, server } from './fixture.mjs';
 
 async function fly(frameIntervalMs) {
-  const { page, problems } = await web.open(browser, server.url, { frameIntervalMs });
+  const page = await web.open(browser, server.url, { frameIntervalMs });
   const before = { work: await web.work(page), at: performance.now() };
   const flight = await web.watchFlight(page);
   const framesPerSecond =
     ((await web.work(page)).frames - before.work.frames) / ((performance.now() - before.at) / 1000);
-  assert.deepEqual(problems, []);
+  assert.deepEqual(await page.problems(server.url), []);
   await page.close();
   return { ...flight, framesPerSecond };
 }
@@ -20,7 +20,7 @@ async function fly(frameIntervalMs) {
 test('the ship rises at the same speed at full rate and at 20 frames per second', async () => {
   const full = await fly(0);
   const slowed = await fly(50);
-  console.log(`full rate: ${full.framesPerSecond.toFixed(1)} frames/s, ` +
+  console.log(`${engine}: full rate: ${full.framesPerSecond.toFixed(1)} frames/s, ` +
               `${full.pixelsPerSecond.toFixed(2)} px/s; slowed: ` +
               `${slowed.framesPerSecond.toFixed(1)} frames/s, ${slowed.pixelsPerSecond.toFixed(2)} px/s`);
   assert.ok(Math.abs(slowed.framesPerSecond - 20) <= 5, `slowed to ${slowed.framesPerSecond}/s`);

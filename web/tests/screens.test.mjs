@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The page on other screens than a desktop monitor's: high-density ones, a phone's, and without
 // a keyboard or a mouse; and what a screen reader is told.
-//   node screens.test.mjs BUILD_WEB_DIR
+//   node screens.test.mjs BUILD_WEB_DIR [ENGINE]
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import * as web from './browser.mjs';
-import { browser, server } from './fixture.mjs';
+import { browser, engine, server } from './fixture.mjs';
 
-const status = (page) => page.$eval('#status', (element) => element.textContent);
-const ended = (page) =>
-  page.waitForFunction(() => /ended/.test(document.querySelector('#status').textContent),
-                       { timeout: 2000 });
+const status = (tab) => tab.evaluate(() => document.querySelector('#status').textContent);
+const ended = (tab) => tab.waitFor(() => /ended/.test(document.querySelector('#status').textContent));
+const press = async (tab, key) => {
+  await tab.keyDown(key);
+  await tab.keyUp(key);
+};
 
 // Every row of the arrow, from its nose down to its tail, has a lit pixel: no line broke up.
 function unbroken(image, arrow) {
@@ -26,12 +28,13 @@ function unbroken(image, arrow) {
 }
 
 test('at device pixel ratio 2 the arrow is drawn in sharp white blocks, 14x26 device pixels', async () => {
-  const { page, problems } = await web.open(browser, server.url,
-                                            { viewport: { width: 800, height: 600, deviceScaleFactor: 2 } });
+  const page = await web.open(browser, server.url,
+                               { viewport: { width: 800, height: 600, deviceScaleFactor: 2 } });
   await web.sleep(300);
   const { image } = await web.capture(page);
   const arrow = web.litRegion(image);
-  console.log(`ratio 2: canvas ${image.width}x${image.height} device px, arrow ${arrow.width}x${arrow.height}`);
+  console.log(`${engine}, ratio 2: canvas ${image.width}x${image.height} device px, arrow ` +
+              `${arrow.width}x${arrow.height}`);
   assert.equal(image.width, 800);
   assert.ok(arrow.width >= 12 && arrow.width <= 16, `arrow ${arrow.width} px wide`);
   assert.ok(arrow.height >= 24 && arrow.height <= 28, `arrow ${arrow.height} px high`);
@@ -41,21 +44,22 @@ test('at device pixel ratio 2 the arrow is drawn in sharp white blocks, 14x26 de
     if (r + g + b > 0 && (r !== 255 || g !== 255 || b !== 255)) greys.add(`${r},${g},${b}`);
   }
   assert.deepEqual([...greys], [], 'lit pixels that are not white');
-  assert.deepEqual(problems, []);
+  assert.deepEqual(await page.problems(server.url), []);
   await page.close();
 });
 
 for (const deviceScaleFactor of [1, 2]) {
   test(`on a 360x640 touch screen at ratio ${deviceScaleFactor} the whole view fits, the ship rises unbroken, and a tap on Quit ends it`, async () => {
     const viewport = { width: 360, height: 640, deviceScaleFactor, isMobile: true, hasTouch: true };
-    const { page, problems } = await web.open(browser, server.url, { viewport });
+    const page = await web.open(browser, server.url, { viewport });
     const fit = await page.evaluate(() => {
       const box = document.querySelector('canvas').getBoundingClientRect();
       return { box: [box.left, box.top, box.right, box.bottom, box.width, box.height],
                scrollWidth: document.documentElement.scrollWidth, innerWidth: window.innerWidth };
     });
     const [left, top, right, bottom, width, height] = fit.box;
-    console.log(`360x640 at ratio ${deviceScaleFactor}: canvas ${width}x${height} at ${left},${top}`);
+    console.log(`${engine}, 360x640 at ratio ${deviceScaleFactor}: canvas ${width}x${height} at ` +
+                `${left},${top}`);
     assert.ok(left >= 0 && top >= 0 && right <= 360 && bottom <= 640, `canvas at ${fit.box}`);
     assert.equal(width, height, 'the view is not square');
     assert.ok(fit.scrollWidth <= fit.innerWidth, `scrolls sideways: ${fit.scrollWidth} px wide`);
@@ -73,39 +77,35 @@ for (const deviceScaleFactor of [1, 2]) {
     await page.tap('#quit');
     await ended(page);
     assert.equal(await status(page), 'hello-glut ended with status 0');
-    assert.deepEqual(problems, []);
+    assert.deepEqual(await page.problems(server.url), []);
     await page.close();
   });
 }
 
-for (const key of ['Enter', 'Space']) {
-  test(`Tab reaches the quit control, and ${key} there ends it with status 0; other keys there do not`, async () => {
-    const { page, problems } = await web.open(browser, server.url);
-    await page.keyboard.press('Tab');
+for (const [key, name] of [['Enter', 'Enter'], [' ', 'Space']]) {
+  test(`Tab reaches the quit control, and ${name} there ends it with status 0; other keys there do not`, async () => {
+    const page = await web.open(browser, server.url);
+    await press(page, 'Tab');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'quit');
-    for (const other of ['a', 'Q', 'Escape']) await page.keyboard.press(other);
+    for (const other of ['a', 'Q', 'Escape']) await press(page, other);
     await web.sleep(150);
     assert.equal(await status(page), 'Press q to quit.', 'a key other than q ended it');
-    await page.keyboard.press(key);
+    await press(page, key);
     await ended(page);
     assert.equal(await status(page), 'hello-glut ended with status 0');
-    assert.deepEqual(problems, []);
+    assert.deepEqual(await page.problems(server.url), []);
     await page.close();
   });
 }
 
+// Asked of the engine's own accessibility tree: through CDP in Chromium, WebDriver BiDi in
+// Firefox, and WebDriver's computed role and label in WebKit.
 test('a screen reader hears a named picture, a named button, and the end as it comes', async () => {
-  const { page } = await web.open(browser, server.url);
-  const nodes = [];
-  const walk = (node) => {
-    nodes.push(node);
-    for (const child of node.children ?? []) walk(child);
-  };
-  walk(await page.accessibility.snapshot());
-  const roles = nodes.map(({ role, name }) => `${role}: ${name}`);
-  assert.ok(nodes.some(({ role, name }) => (role === 'img' || role === 'image') && /hello glut/.test(name)), roles.join('; '));
-  assert.ok(nodes.some(({ role, name }) => role === 'button' && name === 'Quit (q)'), roles.join('; '));
-  assert.ok(nodes.some(({ role }) => role === 'status'), roles.join('; '));
-  assert.equal(await page.$eval('#status', (element) => element.getAttribute('aria-live')), 'polite');
+  const page = await web.open(browser, server.url);
+  const picture = 'hello glut: a white arrow rising through a black window';
+  assert.ok(await page.accessible('canvas', ['img', 'image'], picture), 'the canvas is no named picture');
+  assert.ok(await page.accessible('#quit', ['button'], 'Quit (q)'), 'the quit control is no named button');
+  assert.ok(await page.accessible('#status', ['status']), 'the status line is no status');
+  assert.equal(await page.evaluate(() => document.querySelector('#status').getAttribute('aria-live')), 'polite');
   await page.close();
 });

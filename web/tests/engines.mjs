@@ -1,0 +1,381 @@
+// SPDX-License-Identifier: MIT
+// The three browser engines, each driven the way its own project supports, behind one small
+// interface for the tests: Chromium and Firefox through puppeteer-core (CDP and WebDriver BiDi),
+// WebKit through WebKitWebDriver with selenium-webdriver (W3C WebDriver). Firefox and WebKit
+// draw WebGL only on an X display, so they get an Xvfb of their own.
+//   const browser = await launch('chromium' | 'firefox' | 'webkit', { webgl: true });
+//   const tab = await browser.open(url, { probe, viewport }); ... await browser.close();
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, readdirSync, readFileSync, readlinkSync } from 'node:fs';
+import puppeteer from 'puppeteer-core';
+import webdriver from 'selenium-webdriver';
+import input from 'selenium-webdriver/lib/input.js';
+
+export const engines = ['chromium', 'firefox', 'webkit'];
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A program by name: from an environment variable, on PATH, or at one of Debian's own places.
+function find(variable, names, places = []) {
+  if (process.env[variable]) return process.env[variable];
+  for (const name of names) {
+    try {
+      return execFileSync('which', [name], { encoding: 'utf8' }).trim();
+    } catch {
+      // not this one
+    }
+  }
+  const place = places.find((path) => existsSync(path));
+  if (place) return place;
+  throw new Error(`no ${names[0]} found: run scripts/setup web, or set ${variable}`);
+}
+const libexec = (file) =>
+  ['x86_64-linux-gnu', 'aarch64-linux-gnu'].map((triplet) => `/usr/lib/${triplet}/webkit2gtk-4.1/${file}`);
+
+// An Xvfb on a display number that was free, as the native tests start theirs.
+async function startXvfb() {
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+                       { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+  let said = '';
+  server.stderr.on('data', (data) => (said += data));
+  const number = await new Promise((resolve, reject) => {
+    server.stdio[3].once('data', (data) => resolve(String(data).trim()));
+    server.once('exit', () => reject(new Error(`Xvfb did not start: ${said}`)));
+  });
+  return { display: `:${number}`, close: () => server.kill() };
+}
+
+// The TCP port a process listens on, read from /proc: the driver picks a free one itself.
+async function listeningPort(pid, timeoutMs = 10000) {
+  for (const deadline = performance.now() + timeoutMs; performance.now() < deadline; await sleep(10)) {
+    const sockets = new Set();
+    for (const fd of readdirSync(`/proc/${pid}/fd`)) {
+      try {
+        const socket = /^socket:\[(\d+)\]$/.exec(readlinkSync(`/proc/${pid}/fd/${fd}`));
+        if (socket) sockets.add(socket[1]);
+      } catch {
+        // closed meanwhile
+      }
+    }
+    for (const table of ['/proc/net/tcp', '/proc/net/tcp6']) {
+      for (const line of readFileSync(table, 'utf8').split('\n').slice(1)) {
+        const [, local, , state, , , , , , inode] = line.trim().split(/\s+/);
+        if (state === '0A' && sockets.has(inode)) return parseInt(local.split(':').pop(), 16);
+      }
+    }
+  }
+  throw new Error(`process ${pid} listens on no port`);
+}
+
+// Runs in the page before its own scripts: counts the animation frames and timer callbacks that
+// run, can slow the animation frames to one every `frameIntervalMs`, and keeps what the page says
+// on its console and what it throws, and every resource it loads.
+export function probe(frameIntervalMs) {
+  const realFrame = window.requestAnimationFrame.bind(window);
+  const realTimeout = window.setTimeout.bind(window);
+  const work = (window.__work = { frames: 0, timers: 0, realFrame, said: [] });
+  window.requestAnimationFrame = (callback) => {
+    const when = (time) => {
+      if (time - (work.lastFrame ?? -Infinity) < frameIntervalMs - 1) {
+        realFrame(when);
+        return;
+      }
+      work.lastFrame = time;
+      work.frames += 1;
+      callback(time);
+    };
+    return realFrame(when);
+  };
+  window.setTimeout = (callback, delay, ...rest) =>
+    realTimeout(() => {
+      work.timers += 1;
+      callback(...rest);
+    }, delay);
+  for (const type of ['log', 'info', 'warn', 'error', 'debug']) {
+    const real = console[type].bind(console);
+    console[type] = (...items) => {
+      work.said.push(`console ${type}: ${items.join(' ')}`);
+      real(...items);
+    };
+  }
+  window.addEventListener('error', (event) => work.said.push(`page error: ${event.message}`));
+  window.addEventListener('unhandledrejection', (event) =>
+    work.said.push(`page error: ${event.reason}`));
+}
+
+// What the tests need of a tab, whatever drives it.
+class Tab {
+  // The page's own count of frames and timers, as the probe keeps it.
+  work() {
+    return this.evaluate(() => ({ frames: window.__work.frames, timers: window.__work.timers }));
+  }
+
+  // What the page said or threw, and the resources it loaded from elsewhere than `origin`.
+  async problems(origin) {
+    const { said, elsewhere } = await this.evaluate((from) => ({
+      said: window.__work.said,
+      elsewhere: performance.getEntriesByType('resource').map((entry) => entry.name)
+        .filter((name) => !name.startsWith(from)),
+    }), origin);
+    return [...this.reported, ...said, ...elsewhere.map((name) => `loaded ${name}`)];
+  }
+
+  waitFor(fn, timeoutMs = 2000) {
+    return this.until(fn, timeoutMs);
+  }
+
+  async until(fn, timeoutMs) {
+    for (const deadline = performance.now() + timeoutMs; ; await sleep(20)) {
+      if (await this.evaluate(fn)) return;
+      if (performance.now() > deadline) throw new Error(`waited ${timeoutMs} ms for ${fn}`);
+    }
+  }
+
+  // Where the canvas is on screen, in the page's CSS pixels, and the device pixels to each.
+  canvasBox() {
+    return this.evaluate(() => {
+      const box = document.querySelector('canvas').getBoundingClientRect();
+      return { x: box.left, y: box.top, width: box.width, height: box.height,
+               ratio: window.devicePixelRatio };
+    });
+  }
+}
+
+class PuppeteerTab extends Tab {
+  constructor(page) {
+    super();
+    this.page = page;
+    this.reported = []; // what the browser itself reports besides the page's own console
+  }
+
+  evaluate(fn, ...args) {
+    return this.page.evaluate(fn, ...args);
+  }
+
+  waitFor(fn, timeoutMs = 2000) {
+    return this.page.waitForFunction(fn, { timeout: timeoutMs }).then(() => undefined);
+  }
+
+  async keyDown(key) {
+    await this.page.keyboard.down(key);
+  }
+
+  async keyUp(key) {
+    await this.page.keyboard.up(key);
+  }
+
+  // A PNG of `box` alone, in device pixels.
+  async shoot(box) {
+    const { x, y, width, height } = box;
+    return { png: await this.page.screenshot({ type: 'png', clip: { x, y, width, height } }), crop: null };
+  }
+
+  async tap(selector) {
+    await this.page.tap(selector);
+  }
+
+  // Whether the element has one of these roles, and this accessible name if one is given, in
+  // the engine's accessibility tree.
+  async accessible(selector, roles, name = null) {
+    for (const role of roles) {
+      const named = name === null ? '' : `[name=${JSON.stringify(name)}]`;
+      for (const node of await this.page.$$(`::-p-aria(${named}[role="${role}"])`)) {
+        if (await node.evaluate((element, css) => element.matches(css), selector)) return true;
+      }
+    }
+    return false;
+  }
+
+  close() {
+    return this.page.close();
+  }
+}
+
+// Chromium and Firefox, through puppeteer-core.
+class PuppeteerBrowser {
+  static async launch(engine, { webgl = true } = {}) {
+    if (engine === 'chromium') {
+      const args = [
+        '--use-angle=swiftshader', // WebGL on the CPU, the same on every machine
+        '--enable-unsafe-swiftshader',
+        '--disable-background-networking',
+        '--disable-component-update',
+        '--disable-sync',
+        '--no-first-run',
+      ];
+      if (!webgl) args.push('--disable-webgl');
+      if (process.getuid?.() === 0) args.push('--no-sandbox'); // Chromium will not start as root otherwise
+      const executablePath = find('CHROMIUM', ['chromium', 'chromium-browser', 'google-chrome']);
+      return new PuppeteerBrowser(await puppeteer.launch({ executablePath, headless: true, args }), null);
+    }
+    const x = await startXvfb(); // WebGL in Firefox needs a display, headless or not
+    const executablePath = find('FIREFOX', ['firefox-esr', 'firefox'], ['/usr/lib/firefox-esr/firefox-esr']);
+    const browser = await puppeteer.launch({
+      browser: 'firefox', executablePath, headless: true,
+      env: { ...process.env, DISPLAY: x.display },
+      extraPrefsFirefox: webgl ? {} : { 'webgl.disabled': true },
+    });
+    return new PuppeteerBrowser(browser, x);
+  }
+
+  constructor(browser, x) {
+    this.browser = browser;
+    this.x = x;
+  }
+
+  async version() {
+    return this.browser.version();
+  }
+
+  async open(url, { probe: probeOptions = 0, more = null, viewport = null } = {}) {
+    const page = await this.browser.newPage();
+    const tab = new PuppeteerTab(page);
+    if (viewport) await page.setViewport(viewport);
+    page.on('pageerror', (error) => tab.reported.push(`page error: ${error.message}`));
+    page.on('requestfailed', (request) => {
+      if (!request.url().startsWith('data:')) tab.reported.push(`failed: ${request.url()}`);
+    });
+    page.on('response', (response) => {
+      if (response.status() >= 400) tab.reported.push(`HTTP ${response.status()}: ${response.url()}`);
+    });
+    await page.evaluateOnNewDocument(probe, probeOptions);
+    if (more) await page.evaluateOnNewDocument(more);
+    await page.goto(url, { waitUntil: 'load' });
+    return tab;
+  }
+
+  async close() {
+    await this.browser.close();
+    this.x?.close();
+  }
+}
+
+const { Builder, By, Key } = webdriver;
+// The tests' key names, as WebDriver spells them.
+const webdriverKeys = {
+  Shift: Key.SHIFT, Control: Key.CONTROL, Escape: Key.ESCAPE, Enter: Key.ENTER, Tab: Key.TAB,
+  F1: Key.F1, ArrowUp: Key.ARROW_UP, ' ': Key.SPACE, KeyQ: 'q',
+};
+
+class WebDriverTab extends Tab {
+  constructor(browser, frame) {
+    super();
+    this.session = browser.session;
+    this.frame = frame; // the phone-sized frame the page is in, or null
+    this.reported = [];
+  }
+
+  evaluate(fn, ...args) {
+    return this.session.executeScript(`return (${fn}).apply(null, arguments)`, ...args);
+  }
+
+  keyDown(key) {
+    return this.session.actions().keyDown(webdriverKeys[key] ?? key).perform();
+  }
+
+  keyUp(key) {
+    return this.session.actions().keyUp(webdriverKeys[key] ?? key).perform();
+  }
+
+  // WebDriver takes the whole view, from which `box` is to be cut (WebKit's screenshot of a
+  // WebGL canvas alone is black).
+  async shoot(box) {
+    const png = Buffer.from(await this.session.takeScreenshot(), 'base64');
+    const { x, y, width, height, ratio } = box;
+    const offset = this.frame ?? { x: 0, y: 0 };
+    return { png, crop: { x: Math.round((x + offset.x) * ratio), y: Math.round((y + offset.y) * ratio),
+                          width: Math.round(width * ratio), height: Math.round(height * ratio) } };
+  }
+
+  async tap(selector) {
+    const element = await this.session.findElement(By.css(selector));
+    const finger = new input.Pointer('finger', input.Pointer.Type.TOUCH);
+    const actions = this.session.actions({ async: true });
+    actions.insert(finger, finger.move({ origin: element }), finger.press(), finger.release());
+    await actions.perform();
+  }
+
+  async accessible(selector, roles, name = null) {
+    const element = await this.session.findElement(By.css(selector));
+    return roles.includes(await element.getAriaRole()) &&
+      (name === null || (await element.getAccessibleName()) === name);
+  }
+
+  async close() {
+    if (this.frame) await this.session.switchTo().defaultContent();
+    await this.session.get('about:blank');
+  }
+}
+
+// WebKitGTK's MiniBrowser, driven by WebKitWebDriver. One tab at a time, as WebDriver has one
+// window here. Its device pixel ratio is the display's (GDK_SCALE), so a tab at another ratio
+// gets a browser of its own; and the window will not go below 447 px wide, so a narrower
+// screen is a frame of that size in the window, with the page in it.
+class WebDriverBrowser {
+  static async launch(engine, { webgl = true, scale = 1, server = null } = {}) {
+    const x = await startXvfb();
+    const driver = spawn(find('WEBKITWEBDRIVER', ['WebKitWebDriver']), ['--port=0'], {
+      env: { ...process.env, DISPLAY: x.display, GDK_SCALE: String(scale) }, stdio: 'ignore',
+    });
+    try {
+      const port = await listeningPort(driver.pid);
+      const args = ['--automation'];
+      if (!webgl) args.push('--enable-webgl=false');
+      const session = await new Builder().usingServer(`http://127.0.0.1:${port}/`).withCapabilities({
+        browserName: 'MiniBrowser',
+        'webkitgtk:browserOptions': { binary: find('MINIBROWSER', ['MiniBrowser'], libexec('MiniBrowser')), args },
+      }).build();
+      return new WebDriverBrowser({ x, driver, session, webgl, scale, server });
+    } catch (error) {
+      driver.kill();
+      x.close();
+      throw error;
+    }
+  }
+
+  constructor(parts) {
+    Object.assign(this, parts);
+  }
+
+  async version() {
+    return `WebKitGTK ${(await this.session.getCapabilities()).get('browserVersion')}`;
+  }
+
+  async open(url, { probe: probeOptions = 0, more = null, viewport = null, server = this.server } = {}) {
+    const scale = viewport?.deviceScaleFactor ?? 1;
+    if (scale !== this.scale) {
+      this.other ??= {};
+      this.other[scale] ??= await WebDriverBrowser.launch('webkit', { webgl: this.webgl, scale, server });
+      return this.other[scale].open(url, { probe: probeOptions, more, viewport, server });
+    }
+    // WebDriver cannot run a script before the page's own, so the page's server puts the probe
+    // at the top of its head.
+    server.inject = `(${probe})(${JSON.stringify(probeOptions)});${more ? `(${more})();` : ''}`;
+    let frame = null;
+    if (viewport && viewport.width < 447) {
+      const { width, height } = viewport;
+      await this.session.get(`data:text/html,<body style="margin:0"><iframe src="${url}" ` +
+                             `style="border:0;display:block" width="${width}" height="${height}"></iframe>`);
+      const element = await this.session.findElement(By.css('iframe'));
+      frame = await element.getRect();
+      await this.session.switchTo().frame(element);
+      await new WebDriverTab(this, frame).until(() => document.readyState === 'complete', 10000);
+    } else {
+      if (viewport) await this.session.manage().window().setRect({ width: viewport.width, height: viewport.height });
+      await this.session.get(url);
+    }
+    return new WebDriverTab(this, frame);
+  }
+
+  async close() {
+    for (const other of Object.values(this.other ?? {})) await other.close();
+    await this.session.quit().catch(() => {});
+    this.driver.kill();
+    this.x.close();
+  }
+}
+
+// `server` is the page's server, which a WebKit browser asks to put the probe in the page.
+export function launch(engine, options = {}) {
+  if (!engines.includes(engine)) throw new Error(`no engine '${engine}': ${engines.join(', ')}`);
+  return engine === 'webkit' ? WebDriverBrowser.launch(engine, options) : PuppeteerBrowser.launch(engine, options);
+}
