@@ -16,6 +16,7 @@
 
 #include "frame_counter.h"
 #include "process.h"
+#include "spread.h"
 #include "xdisplay.h"
 
 namespace {
@@ -26,17 +27,6 @@ using xcheck::Clock;
 struct Run {
     double framesPerSecond, startMs, peakMb;
 };
-
-struct Spread {
-    double median, min, max;
-};
-
-Spread spreadOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const auto n = values.size();
-    const double median = n % 2 != 0 ? values[n / 2] : (values[(n / 2) - 1] + values[n / 2]) / 2;
-    return {median, values.front(), values.back()};
-}
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 

@@ -23,6 +23,7 @@
 
 #include "frame_counter.h"
 #include "process.h"
+#include "spread.h"
 #include "xdisplay.h"
 
 namespace {
@@ -127,17 +128,6 @@ Parts countOnce(const std::string& program, const xcheck::VirtualDisplay& displa
 }
 
 double total(const Parts& parts) { return std::accumulate(parts.begin(), parts.end(), 0.0); }
-
-struct Spread {
-    double median, min, max;
-};
-
-Spread spreadOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const auto n = values.size();
-    const double median = n % 2 != 0 ? values[n / 2] : (values[(n / 2) - 1] + values[n / 2]) / 2;
-    return {median, values.front(), values.back()};
-}
 
 } // namespace
 
