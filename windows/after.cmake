@@ -4,6 +4,7 @@ install(TARGETS hello-glut RUNTIME DESTINATION . COMPONENT windows)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${HELLO_GLUT_FREEGLUT}/COPYING
         ${CMAKE_CURRENT_LIST_DIR}/README.txt DESTINATION . COMPONENT windows)
 set(CPACK_GENERATOR ZIP)
+set(CPACK_STRIP_FILES ON) # the program without its symbols, as users get programs
 include(CPack)
 
 # The native end-to-end table against the .exe under Wine, each row on a virtual display of its
