@@ -27,7 +27,7 @@ Flight watchFlight(Display* display, Window window, Clock::time_point startedAt)
         }
         flight.sightings.push_back(
             {std::chrono::duration<double>(image.takenAt - startedAt).count(), arrow});
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     double n = 0, st = 0, sy = 0, stt = 0, sty = 0;
     for (const auto& s : flight.sightings) {
