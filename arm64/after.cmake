@@ -7,8 +7,11 @@ target_link_libraries(frame_shim PRIVATE ${CMAKE_DL_LIBS} project_warnings)
 
 enable_testing()
 include(${PROJECT_SOURCE_DIR}/tests/e2e_table.cmake)
-# Every row applies: the arm64 program is the same program, only emulated.
-hello_glut_e2e_table(LABEL arm64 PROGRAM $<TARGET_FILE:hello-glut> FRAME_SHIM $<TARGET_FILE:frame_shim>)
+# Every row applies: the arm64 program is the same program, only emulated. Mesa's softpipe draws:
+# llvmpipe compiles its shaders with LLVM, which under qemu-user takes seconds for the first frame
+# (8.5 s with Debian 13's Mesa 25), by when the ship has flown; softpipe has its first at 1.1 s.
+hello_glut_e2e_table(LABEL arm64 PROGRAM $<TARGET_FILE:hello-glut> FRAME_SHIM $<TARGET_FILE:frame_shim>
+                     ENVIRONMENT GALLIUM_DRIVER=softpipe)
 
 # The arm64 Debian package, cross-built by dpkg-buildpackage, and checked as the native one is.
 set(tests ${PROJECT_SOURCE_DIR}/tests)
