@@ -29,7 +29,8 @@ add_test(NAME arm64.package.runs_when_unpacked
          COMMAND ${CMAKE_COMMAND} -DARCHIVE=${packages}/src/hello-glut_${PROJECT_VERSION}_arm64.deb
                  -DPROGRAM=usr/bin/hello-glut -DE2E_TEST=${HELLO_GLUT_TESTS}/e2e_test
                  -P ${tests}/unpacked_runs.cmake)
-set_tests_properties(arm64.package.runs_when_unpacked PROPERTIES RUN_SERIAL TRUE)
+set_tests_properties(arm64.package.runs_when_unpacked PROPERTIES RUN_SERIAL TRUE
+                     ENVIRONMENT GALLIUM_DRIVER=softpipe) # as the table above, under emulation
 list(APPEND package_tests arm64.package.runs_when_unpacked)
 add_test(NAME arm64.hardened_as_the_project_builds COMMAND ${tests}/hardening_test.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(${package_tests} PROPERTIES LABELS arm64)

@@ -43,6 +43,11 @@ lintian)
                 true)
         fi
     fi
+    # The package declares Standards-Version 4.6.2, the newest that Debian 12's lintian knows:
+    # a newer one would be its warning newer-standards-version. Debian 13's lintian (4.7.2
+    # current) says so, as information only.
+    report=$(grep -v '^I: hello-glut source: out-of-date-standards-version 4\.6\.2 ' <<<"$report" ||
+        true)
     [[ -z $report ]] || fail "lintian has something to say"
     ;;
 appstream)
