@@ -1,10 +1,12 @@
 # SPDX-License-Identifier: MIT
 # The Windows build's own files and tests, read once the program's target exists.
+# The program as users get it, without its symbols: stripped as it is linked, as a strip after
+# would write the time of day into its header again.
+target_link_options(hello-glut PRIVATE -s)
 install(TARGETS hello-glut RUNTIME DESTINATION . COMPONENT windows)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${HELLO_GLUT_FREEGLUT}/COPYING
         ${CMAKE_CURRENT_LIST_DIR}/README.txt DESTINATION . COMPONENT windows)
 set(CPACK_GENERATOR ZIP)
-set(CPACK_STRIP_FILES ON) # the program without its symbols, as users get programs
 include(CPack)
 
 # The native end-to-end table against the .exe under Wine, each row on a virtual display of its
