@@ -89,12 +89,16 @@ void countInstructions() {
     }
 }
 
-// A reading of a clock, slowed from the first one on.
-std::int64_t slowed(std::int64_t now, std::int64_t& first) {
+// A reading of a clock, held as whole seconds and parts of one, slowed from the first one on.
+template <std::int64_t kPartsPerSecond, typename Seconds, typename Parts>
+void slow(Seconds& seconds, Parts& parts, std::int64_t& first) {
+    const std::int64_t now = (static_cast<std::int64_t>(seconds) * kPartsPerSecond) + parts;
     if (first == 0) {
         first = now;
     }
-    return first + ((now - first) / slowdown);
+    const std::int64_t slowed = first + ((now - first) / slowdown);
+    seconds = static_cast<Seconds>(slowed / kPartsPerSecond);
+    parts = static_cast<Parts>(slowed % kPartsPerSecond);
 }
 
 } // namespace
@@ -130,10 +134,7 @@ __attribute__((visibility("default"))) int gettimeofday(timeval* tv, void* zone)
     const int result = real(tv, zone);
     if (slowdown > 1 && result == 0) {
         static std::int64_t first = 0;
-        const auto us =
-            slowed((static_cast<std::int64_t>(tv->tv_sec) * 1000000) + tv->tv_usec, first);
-        tv->tv_sec = us / 1000000;
-        tv->tv_usec = us % 1000000;
+        slow<1000000>(tv->tv_sec, tv->tv_usec, first);
     }
     return result;
 }
@@ -143,10 +144,7 @@ __attribute__((visibility("default"))) int clock_gettime(clockid_t clock, timesp
     const int result = readClock(clock, ts);
     if (slowdown > 1 && result == 0 && clock == CLOCK_MONOTONIC) {
         static std::int64_t first = 0;
-        const auto ns =
-            slowed((static_cast<std::int64_t>(ts->tv_sec) * 1000000000) + ts->tv_nsec, first);
-        ts->tv_sec = ns / 1000000000;
-        ts->tv_nsec = ns % 1000000000;
+        slow<1000000000>(ts->tv_sec, ts->tv_nsec, first);
     }
     return result;
 }
