@@ -33,7 +33,6 @@ set_tests_properties(arm64.package.runs_when_unpacked PROPERTIES RUN_SERIAL TRUE
                      ENVIRONMENT GALLIUM_DRIVER=softpipe) # as the table above, under emulation
 list(APPEND package_tests arm64.package.runs_when_unpacked)
 add_test(NAME arm64.hardened_as_the_project_builds COMMAND ${tests}/hardening_test.sh ${CMAKE_BINARY_DIR})
-set_tests_properties(${package_tests} PROPERTIES LABELS arm64)
+set_tests_properties(${package_tests} arm64.hardened_as_the_project_builds PROPERTIES LABELS arm64)
 set_tests_properties(arm64.package.passes_lintian arm64.package.passes_hardening
                      arm64.package.runs_when_unpacked PROPERTIES FIXTURES_REQUIRED arm64_deb)
-set_tests_properties(arm64.hardened_as_the_project_builds PROPERTIES LABELS arm64)

@@ -119,11 +119,7 @@ class Tab {
     return [...this.reported, ...said, ...elsewhere.map((name) => `loaded ${name}`)];
   }
 
-  waitFor(fn, timeoutMs = 2000) {
-    return this.until(fn, timeoutMs);
-  }
-
-  async until(fn, timeoutMs) {
+  async waitFor(fn, timeoutMs = 2000) {
     for (const deadline = performance.now() + timeoutMs; ; await sleep(20)) {
       if (await this.evaluate(fn)) return;
       if (performance.now() > deadline) throw new Error(`waited ${timeoutMs} ms for ${fn}`);
@@ -358,7 +354,7 @@ class WebDriverBrowser {
       const element = await this.session.findElement(By.css('iframe'));
       frame = await element.getRect();
       await this.session.switchTo().frame(element);
-      await new WebDriverTab(this, frame).until(() => document.readyState === 'complete', 10000);
+      await new WebDriverTab(this, frame).waitFor(() => document.readyState === 'complete', 10000);
     } else {
       if (viewport) await this.session.manage().window().setRect({ width: viewport.width, height: viewport.height });
       await this.session.get(url);

@@ -9,8 +9,8 @@ import { browser, server } from './fixture.mjs';
 const status = (tab) => tab.evaluate(() => document.querySelector('#status').textContent);
 
 // The canvas row of the ship's nose, or null once it has gone.
-async function shipTop(page) {
-  const arrow = web.litRegion((await web.capture(page)).image);
+async function shipTop(tab) {
+  const arrow = web.litRegion((await web.capture(tab)).image);
   return arrow.count > 0 ? arrow.top : null;
 }
 
@@ -20,39 +20,39 @@ async function type(tab, keys) {
 }
 
 test('keys other than q change nothing; q ends it with status 0, and then no frame or timer runs', async () => {
-  const page = await web.open(browser, server.url);
+  const tab = await web.open(browser, server.url);
   await web.sleep(300);
-  const running = await status(page);
-  let top = await shipTop(page);
+  const running = await status(tab);
+  let top = await shipTop(tab);
   assert.notEqual(top, null, 'the ship is not there');
   const strokes = [['Q'], ['Shift', 'KeyQ'], ['Escape'], ['F1'], ['Enter'], [' '], ['a'],
                    ['w'], ['z'], ['Control', 'KeyQ'], ['ArrowUp'], ['Shift']];
   for (const keys of strokes) {
-    const before = await web.work(page);
-    await type(page, keys);
+    const before = await web.work(tab);
+    await type(tab, keys);
     await web.sleep(150);
-    assert.equal(await status(page), running, `${keys.join('+')} changed the page`);
-    const after = (await web.work(page)).frames - before.frames;
+    assert.equal(await status(tab), running, `${keys.join('+')} changed the page`);
+    const after = (await web.work(tab)).frames - before.frames;
     assert.ok(after >= 3, `only ${after} frames after ${keys.join('+')}`);
     // The flight goes on: higher each time, its nose held at the top row while it leaves, and
     // once gone, gone, having been near the top. How far it gets depends on how fast this
     // machine types.
-    const now = await shipTop(page);
+    const now = await shipTop(tab);
     const flying = now !== null && top !== null && (now < top || now === 0);
     assert.ok(flying || (now === null && (top === null || top < 40)),
               `after ${keys.join('+')} the ship's top row went from ${top} to ${now}`);
     top = now;
   }
 
-  await type(page, ['q']);
-  await page.waitFor(() => /ended/.test(document.querySelector('#status').textContent));
-  assert.equal(await status(page), 'hello-glut ended with status 0');
+  await type(tab, ['q']);
+  await tab.waitFor(() => /ended/.test(document.querySelector('#status').textContent));
+  assert.equal(await status(tab), 'hello-glut ended with status 0');
   // What the runtime had already queued when q came may still land, and finds nothing to do.
   await web.sleep(100);
-  const ended = await web.work(page);
-  await type(page, ['q']);
+  const ended = await web.work(tab);
+  await type(tab, ['q']);
   await web.sleep(1000);
-  assert.deepEqual(await web.work(page), ended, 'frames or timers ran after the end');
-  assert.deepEqual(await page.problems(server.url), []);
-  await page.close();
+  assert.deepEqual(await web.work(tab), ended, 'frames or timers ran after the end');
+  assert.deepEqual(await tab.problems(server.url), []);
+  await tab.close();
 });

@@ -7,13 +7,13 @@ import * as web from './browser.mjs';
 import { browser, engine, server } from './fixture.mjs';
 
 async function fly(frameIntervalMs) {
-  const page = await web.open(browser, server.url, { frameIntervalMs });
-  const before = { work: await web.work(page), at: performance.now() };
-  const flight = await web.watchFlight(page);
+  const tab = await web.open(browser, server.url, { frameIntervalMs });
+  const before = { work: await web.work(tab), at: performance.now() };
+  const flight = await web.watchFlight(tab);
   const framesPerSecond =
-    ((await web.work(page)).frames - before.work.frames) / ((performance.now() - before.at) / 1000);
-  assert.deepEqual(await page.problems(server.url), []);
-  await page.close();
+    ((await web.work(tab)).frames - before.work.frames) / ((performance.now() - before.at) / 1000);
+  assert.deepEqual(await tab.problems(server.url), []);
+  await tab.close();
   return { ...flight, framesPerSecond };
 }
 

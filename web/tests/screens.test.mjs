@@ -28,10 +28,10 @@ function unbroken(image, arrow) {
 }
 
 test('at device pixel ratio 2 the arrow is drawn in sharp white blocks, 14x26 device pixels', async () => {
-  const page = await web.open(browser, server.url,
+  const tab = await web.open(browser, server.url,
                                { viewport: { width: 800, height: 600, deviceScaleFactor: 2 } });
   await web.sleep(300);
-  const { image } = await web.capture(page);
+  const { image } = await web.capture(tab);
   const arrow = web.litRegion(image);
   console.log(`${engine}, ratio 2: canvas ${image.width}x${image.height} device px, arrow ` +
               `${arrow.width}x${arrow.height}`);
@@ -44,15 +44,15 @@ test('at device pixel ratio 2 the arrow is drawn in sharp white blocks, 14x26 de
     if (r + g + b > 0 && (r !== 255 || g !== 255 || b !== 255)) greys.add(`${r},${g},${b}`);
   }
   assert.deepEqual([...greys], [], 'lit pixels that are not white');
-  assert.deepEqual(await page.problems(server.url), []);
-  await page.close();
+  assert.deepEqual(await tab.problems(server.url), []);
+  await tab.close();
 });
 
 for (const deviceScaleFactor of [1, 2]) {
   test(`on a 360x640 touch screen at ratio ${deviceScaleFactor} the whole view fits, the ship rises unbroken, and a tap on Quit ends it`, async () => {
     const viewport = { width: 360, height: 640, deviceScaleFactor, isMobile: true, hasTouch: true };
-    const page = await web.open(browser, server.url, { viewport });
-    const fit = await page.evaluate(() => {
+    const tab = await web.open(browser, server.url, { viewport });
+    const fit = await tab.evaluate(() => {
       const box = document.querySelector('canvas').getBoundingClientRect();
       return { box: [box.left, box.top, box.right, box.bottom, box.width, box.height],
                scrollWidth: document.documentElement.scrollWidth, innerWidth: window.innerWidth };
@@ -67,45 +67,45 @@ for (const deviceScaleFactor of [1, 2]) {
     let previous = null;
     for (let look = 0; look < 3; look++) {
       await web.sleep(250);
-      const { image } = await web.capture(page);
+      const { image } = await web.capture(tab);
       const arrow = web.litRegion(image);
       assert.ok(arrow.count > 0, 'the ship is not there');
       assert.ok(unbroken(image, arrow), `a line broke up in rows ${arrow.top}-${arrow.bottom}`);
       if (previous) assert.ok(arrow.top < previous.top, `not rising: ${previous.top} to ${arrow.top}`);
       previous = arrow;
     }
-    await page.tap('#quit');
-    await ended(page);
-    assert.equal(await status(page), 'hello-glut ended with status 0');
-    assert.deepEqual(await page.problems(server.url), []);
-    await page.close();
+    await tab.tap('#quit');
+    await ended(tab);
+    assert.equal(await status(tab), 'hello-glut ended with status 0');
+    assert.deepEqual(await tab.problems(server.url), []);
+    await tab.close();
   });
 }
 
 for (const [key, name] of [['Enter', 'Enter'], [' ', 'Space']]) {
   test(`Tab reaches the quit control, and ${name} there ends it with status 0; other keys there do not`, async () => {
-    const page = await web.open(browser, server.url);
-    await press(page, 'Tab');
-    assert.equal(await page.evaluate(() => document.activeElement.id), 'quit');
-    for (const other of ['a', 'Q', 'Escape']) await press(page, other);
+    const tab = await web.open(browser, server.url);
+    await press(tab, 'Tab');
+    assert.equal(await tab.evaluate(() => document.activeElement.id), 'quit');
+    for (const other of ['a', 'Q', 'Escape']) await press(tab, other);
     await web.sleep(150);
-    assert.equal(await status(page), 'Press q to quit.', 'a key other than q ended it');
-    await press(page, key);
-    await ended(page);
-    assert.equal(await status(page), 'hello-glut ended with status 0');
-    assert.deepEqual(await page.problems(server.url), []);
-    await page.close();
+    assert.equal(await status(tab), 'Press q to quit.', 'a key other than q ended it');
+    await press(tab, key);
+    await ended(tab);
+    assert.equal(await status(tab), 'hello-glut ended with status 0');
+    assert.deepEqual(await tab.problems(server.url), []);
+    await tab.close();
   });
 }
 
 // Asked of the engine's own accessibility tree: through CDP in Chromium, WebDriver BiDi in
 // Firefox, and WebDriver's computed role and label in WebKit.
 test('a screen reader hears a named picture, a named button, and the end as it comes', async () => {
-  const page = await web.open(browser, server.url);
+  const tab = await web.open(browser, server.url);
   const picture = 'hello glut: a white arrow rising through a black window';
-  assert.ok(await page.accessible('canvas', ['img', 'image'], picture), 'the canvas is no named picture');
-  assert.ok(await page.accessible('#quit', ['button'], 'Quit (q)'), 'the quit control is no named button');
-  assert.ok(await page.accessible('#status', ['status']), 'the status line is no status');
-  assert.equal(await page.evaluate(() => document.querySelector('#status').getAttribute('aria-live')), 'polite');
-  await page.close();
+  assert.ok(await tab.accessible('canvas', ['img', 'image'], picture), 'the canvas is no named picture');
+  assert.ok(await tab.accessible('#quit', ['button'], 'Quit (q)'), 'the quit control is no named button');
+  assert.ok(await tab.accessible('#status', ['status']), 'the status line is no status');
+  assert.equal(await tab.evaluate(() => document.querySelector('#status').getAttribute('aria-live')), 'polite');
+  await tab.close();
 });
