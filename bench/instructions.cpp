@@ -9,6 +9,7 @@
 // the whole of the work.
 //   instructions_bench [rounds] [frames] [frames before the count]
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
