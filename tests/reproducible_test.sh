@@ -6,13 +6,14 @@
 # elsewhere and otherwise: in another folder, with umask 002, in the time zone of UTC+14, in
 # French, with the clock a year and more ahead, with no SOURCE_DATE_EPOCH, and where root can
 # arrange it, as another user on a host of another name. Their sha256 must be the same; where
-# they differ, diffoscope's first lines say how.
+# they differ, diffoscope's first lines say how. The second build has all it reads copied into a
+# folder of its own under TMPDIR, as that user may not enter the checkout (a home of mode 700).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 # One build, in DIR, of the copy of the tree there.
 build() {
-    local artefact=$1 source=$2 dir=$3 freeglut=${4:-}
+    local artefact=$1 dir=$2 freeglut=${3:-}
     cd "$dir/hello-glut"
     case $artefact in
     deb)
@@ -24,7 +25,6 @@ build() {
         (cd build-windows && cpack -G ZIP -B "$dir/zip")
         ;;
     web)
-        ln -s "$source/web/node_modules" web/node_modules # the minifier, as setup installed it
         export EM_FROZEN_CACHE=1 # Emscripten's libraries, as the first web build made them
         cmake --preset web
         cmake --build --preset web
@@ -47,31 +47,49 @@ case $artefact in
     *) echo "reproducible_test.sh: deb, zip or web, not '$artefact'" >&2; exit 2 ;;
 esac
 rm -rf "$work"
-first=$work/first second=$work/then/somewhere/else
+mkdir -p "$work"
+elsewhere=$(mktemp -d "${TMPDIR:-/tmp}/hello-glut-reproducible.XXXXXX")
+trap 'rm -rf "$elsewhere"' EXIT
+chmod 755 "$elsewhere"
+first=$work/first second=$elsewhere/then/somewhere/else
 "$here/copy_tree.sh" "$source" "$first/hello-glut"
 "$here/copy_tree.sh" "$source" "$second/hello-glut"
+# What both builds take from outside the tree: the browser build's minifier, as setup installed
+# it, and the Windows build's freeglut.
+if [[ $artefact == web ]]; then
+    cp -a "$source/web/node_modules" "$elsewhere/node_modules"
+    ln -s "$elsewhere/node_modules" "$first/hello-glut/web/node_modules"
+    ln -s "$elsewhere/node_modules" "$second/hello-glut/web/node_modules"
+fi
+if [[ -n $freeglut ]]; then
+    cp -a "$freeglut" "$elsewhere/freeglut"
+    freeglut=$elsewhere/freeglut
+fi
 
 # The second build's language, made here, as the machine may have no French of its own.
-locales=$work/locales
+locales=$elsewhere/locales
 mkdir -p "$locales"
 localedef -i fr_FR -f UTF-8 "$locales/fr_FR.UTF-8"
 
 echo "first build, in $first"
-"$0" --build "$artefact" "$source" "$first" "$freeglut" >"$work/first.log" 2>&1 ||
+"$first/hello-glut/tests/reproducible_test.sh" --build "$artefact" "$first" "$freeglut" \
+    >"$work/first.log" 2>&1 ||
     { tail -30 "$work/first.log"; echo "FAIL: the first build failed"; exit 1; }
 
 varied=(env -u SOURCE_DATE_EPOCH TZ=Pacific/Kiritimati LANG=fr_FR.UTF-8 LC_ALL=fr_FR.UTF-8
         LOCPATH="$locales" faketime -f +400d bash -c 'umask 002 && exec "$@"' build)
 as=""
 if [[ $EUID -eq 0 ]]; then
-    chown -R nobody:nogroup "$second" "$locales"
-    mkdir -p "$work/home" && chown nobody:nogroup "$work/home"
+    mkdir -p "$elsewhere/home"
+    chown -R nobody:nogroup "$second" "$locales" "$elsewhere/home"
     varied=(unshare --uts sh -c 'hostname another-builder && exec "$@"' build
-            setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$work/home" "${varied[@]}")
+            setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$elsewhere/home"
+            "${varied[@]}")
     as=", as nobody on another-builder"
 fi
 echo "second build, in $second, umask 002, TZ=Pacific/Kiritimati, fr_FR.UTF-8, a year on$as"
-"${varied[@]}" "$0" --build "$artefact" "$source" "$second" "$freeglut" >"$work/second.log" 2>&1 ||
+"${varied[@]}" "$second/hello-glut/tests/reproducible_test.sh" --build "$artefact" "$second" \
+    "$freeglut" >"$work/second.log" 2>&1 ||
     { tail -30 "$work/second.log"; echo "FAIL: the second build failed"; exit 1; }
 
 same=true

@@ -34,8 +34,10 @@ std::vector<std::string> SharedFrameCounter::shimEntries() const {
     // The shim goes into the program's own process, so a program built for another architecture
     // needs one built for it too: HELLO_GLUT_FRAME_SHIM names it.
     const char* other = std::getenv("HELLO_GLUT_FRAME_SHIM");
-    return {std::string("LD_PRELOAD=") + (other != nullptr ? other : FRAME_SHIM),
-            "FRAME_SHIM_COUNTER=" + path_};
+    const std::filesystem::path shim(other != nullptr ? other : FRAME_SHIM);
+    // LD_PRELOAD splits at spaces, so the shim goes by its bare name, found on the library path.
+    return {"LD_PRELOAD=" + shim.filename().string(),
+            "LD_LIBRARY_PATH=" + shim.parent_path().string(), "FRAME_SHIM_COUNTER=" + path_};
 }
 
 std::uint64_t SharedFrameCounter::swaps() const {

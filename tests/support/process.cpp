@@ -144,7 +144,7 @@ void setIn(std::vector<std::string>& environment, const std::string& entry) {
                                        [&](const std::string& e) { return e.rfind(name, 0) == 0; });
     if (existing == environment.end()) {
         environment.push_back(entry);
-    } else if (name == "LD_PRELOAD=") {
+    } else if (name == "LD_PRELOAD=" || name == "LD_LIBRARY_PATH=") {
         existing->insert(name.size(), entry.substr(name.size()) + ":");
     } else {
         *existing = entry;

@@ -56,7 +56,8 @@ std::vector<std::string> environmentWith(const std::string& name, const std::str
 // Removes NAME from `environment`.
 void unsetIn(std::vector<std::string>& environment, const std::string& name);
 
-// Sets "NAME=value" in `environment`; a library for LD_PRELOAD goes before those already there.
+// Sets "NAME=value" in `environment`; LD_PRELOAD and LD_LIBRARY_PATH entries go before those
+// already there.
 void setIn(std::vector<std::string>& environment, const std::string& entry);
 
 std::string readFile(const std::string& path);
