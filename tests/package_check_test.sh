@@ -15,7 +15,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 # Unpacks the package into a folder of its own, gone at exit, and names it in $unpacked.
 unpack() {
     unpacked=$(mktemp -d)
-    trap 'rm -rf "$unpacked"' EXIT
+    trap 'rm -rf "$unpacked" "${readable:-}"' EXIT
     dpkg-deb -x "$deb" "$unpacked"
 }
 
@@ -29,7 +29,13 @@ fi
 
 case $check in
 lintian)
-    report=$(lintian -I --pedantic "$changes" 2>&1 | grep -v 'running with root privileges' || true)
+    # Lintian misreads a path beyond ASCII, so it is given a copy of the packages in a folder of
+    # its own.
+    readable=$(mktemp -d)
+    trap 'rm -rf "$readable" "${unpacked:-}"' EXIT
+    cp "$out"/src/hello-glut[_-]* "$readable/"
+    report=$(lintian -I --pedantic "$readable/${changes##*/}" 2>&1 |
+        grep -v 'running with root privileges' || true)
     echo "lintian $(lintian --version | grep -oE '[0-9.]+' | head -1) on $(basename "$changes"):"
     echo "${report:-(nothing)}"
     # Lintian 2.122 (Debian 13) runs the AppStream validator itself, with no way to tell it the

@@ -6,8 +6,9 @@
 # elsewhere and otherwise: in another folder, with umask 002, in the time zone of UTC+14, in
 # French, with the clock a year and more ahead, with no SOURCE_DATE_EPOCH, and where root can
 # arrange it, as another user on a host of another name. Their sha256 must be the same; where
-# they differ, diffoscope's first lines say how. The second build has all it reads copied into a
-# folder of its own under TMPDIR, as that user may not enter the checkout (a home of mode 700).
+# they differ, diffoscope's first lines say how. Both builds are made in a folder of their own
+# under TMPDIR, with all they read copied there, as that other user may not enter the checkout
+# (a home of mode 700).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -51,7 +52,9 @@ mkdir -p "$work"
 elsewhere=$(mktemp -d "${TMPDIR:-/tmp}/hello-glut-reproducible.XXXXXX")
 trap 'rm -rf "$elsewhere"' EXIT
 chmod 755 "$elsewhere"
-first=$work/first second=$elsewhere/then/somewhere/else
+# Both under TMPDIR: dpkg's -ffile-prefix-map, which keeps the build's folder out of the
+# binaries, is a compiler flag, and a folder with a space in its name cannot be one.
+first=$elsewhere/first second=$elsewhere/then/somewhere/else
 "$here/copy_tree.sh" "$source" "$first/hello-glut"
 "$here/copy_tree.sh" "$source" "$second/hello-glut"
 # What both builds take from outside the tree: the browser build's minifier, as setup installed
