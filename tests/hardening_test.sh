@@ -12,6 +12,7 @@ object=$build/CMakeFiles/hello-glut.dir/app/main.cpp.o
 machine=$(readelf -h "$object" | sed -n 's/^ *Machine: *//p')
 case $machine in
     *X86-64*) arch=amd64 control_flow=-fcf-protection mark='x86 feature: IBT, SHSTK' ;;
+    *80386*) arch=i386 control_flow=-fcf-protection mark='x86 feature: IBT, SHSTK' ;;
     AArch64) arch=arm64 control_flow=-mbranch-protection=standard mark='AArch64 feature: BTI, PAC' ;;
     *) fail "an object for $machine" ;;
 esac

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # package_build_test.sh SOURCE_DIR OUT_DIR [ARCH]: the Debian source package and the binary
 # package built from it by dpkg-buildpackage, as a distribution builds them, from a copy of the
-# tree in OUT_DIR (for another ARCH, cross-built without the tests). The package depends on the
-# GLUT and GL libraries that the program links, and holds the program where it belongs.
+# tree in OUT_DIR (for another ARCH, cross-built, its unit tests run natively or through
+# qemu-user). The package depends on the GLUT and GL libraries that the program links, and holds
+# the program where it belongs.
 set -euo pipefail
 source=$1 out=$2 arch=${3:-$(dpkg --print-architecture)}
 tree=$out/src/hello-glut
@@ -11,8 +12,8 @@ tree=$out/src/hello-glut
 options=(-us -uc) environment=()
 if [[ $arch != "$(dpkg --print-architecture)" ]]; then
     triplet=$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
-    options+=(--host-arch "$arch" -Pcross,nocheck)
-    environment=(DEB_BUILD_OPTIONS=nocheck CC="$triplet-gcc" CXX="$triplet-g++")
+    options+=(--host-arch "$arch" -Pcross)
+    environment=(DEB_BUILD_OPTIONS=crossbuildcanrunhostbinaries CC="$triplet-gcc" CXX="$triplet-g++")
 fi
 echo "${environment[*]} dpkg-buildpackage ${options[*]}"
 if ! (cd "$tree" && env "${environment[@]}" dpkg-buildpackage "${options[@]}") >"$out/build.log" 2>&1; then

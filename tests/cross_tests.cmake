@@ -1,0 +1,42 @@
+# SPDX-License-Identifier: MIT
+# The tests of a build for another Debian architecture (arm64, i386), which runs here as it is,
+# natively or through qemu-user: the native end-to-end table against its program, with a frame
+# shim built for it too, since the shim goes into the program's process; its Debian package,
+# built by dpkg-buildpackage with its unit tests and checked as the native one is; and its
+# hardened build.
+#   hello_glut_cross_tests(ARCH arch [ENVIRONMENT NAME=value...])
+include(${CMAKE_CURRENT_LIST_DIR}/e2e_table.cmake)
+
+function(hello_glut_cross_tests)
+    cmake_parse_arguments(PARSE_ARGV 0 cross "" "ARCH" "ENVIRONMENT")
+    set(arch ${cross_ARCH})
+    add_library(frame_shim MODULE ${PROJECT_SOURCE_DIR}/tests/support/frame_shim.cpp)
+    target_include_directories(frame_shim PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+    target_link_libraries(frame_shim PRIVATE ${CMAKE_DL_LIBS} project_warnings)
+    hello_glut_e2e_table(LABEL ${arch} PROGRAM $<TARGET_FILE:hello-glut>
+                         FRAME_SHIM $<TARGET_FILE:frame_shim> ENVIRONMENT ${cross_ENVIRONMENT})
+
+    set(tests ${PROJECT_SOURCE_DIR}/tests)
+    set(packages ${CMAKE_BINARY_DIR}/debian-packages)
+    set(built ${arch}.package.builds_from_source)
+    add_test(NAME ${built} COMMAND ${tests}/package_build_test.sh ${PROJECT_SOURCE_DIR} ${packages} ${arch})
+    set_tests_properties(${built} PROPERTIES FIXTURES_SETUP ${arch}_deb TIMEOUT 600)
+    set(checks)
+    foreach(check lintian hardening)
+        add_test(NAME ${arch}.package.passes_${check}
+                 COMMAND ${tests}/package_check_test.sh ${check} ${packages} ${arch})
+        list(APPEND checks ${arch}.package.passes_${check})
+    endforeach()
+    add_test(NAME ${arch}.package.runs_when_unpacked
+             COMMAND ${CMAKE_COMMAND} -DARCHIVE=${packages}/src/hello-glut_${PROJECT_VERSION}_${arch}.deb
+                     -DPROGRAM=usr/bin/hello-glut -DE2E_TEST=${HELLO_GLUT_TESTS}/e2e_test
+                     -P ${tests}/unpacked_runs.cmake)
+    set_tests_properties(${arch}.package.runs_when_unpacked PROPERTIES RUN_SERIAL TRUE
+                         ENVIRONMENT "${cross_ENVIRONMENT}") # as the table above
+    list(APPEND checks ${arch}.package.runs_when_unpacked)
+    add_test(NAME ${arch}.hardened_as_the_project_builds
+             COMMAND ${tests}/hardening_test.sh ${CMAKE_BINARY_DIR})
+    set_tests_properties(${built} ${checks} ${arch}.hardened_as_the_project_builds
+                         PROPERTIES LABELS ${arch})
+    set_tests_properties(${checks} PROPERTIES FIXTURES_REQUIRED ${arch}_deb)
+endfunction()
