@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The real program on a virtual X display of its own, seen and driven through X.
+#include <cstdint>
 #include <iostream>
+#include <map>
 #include <thread>
 
 // gtest before Xlib, whose None macro it would trip over
@@ -50,6 +52,25 @@ TEST_F(HelloGlut, ShipRisesFromTheCentreAtTenUnitsPerSecond) {
     // Rising from the centre: it was there between start and the first capture.
     EXPECT_GE(flight.centreAt, -0.1);
     EXPECT_LE(flight.centreAt, flight.sightings.front().t);
+}
+
+TEST_F(HelloGlut, DrawsTheArrowInWhiteLinesOnBlack) {
+    start();
+    const auto image = firstLitFrame();
+    int white = 0;
+    std::map<std::uint32_t, int> otherColours; // 0xRRGGBB: how many pixels of each
+    for (const auto pixel : image.pixels) {
+        if (pixel == 0xffffff) {
+            ++white;
+        } else if (pixel != 0) {
+            ++otherColours[pixel];
+        }
+    }
+    EXPECT_GE(white, 13) << "the spine alone is 13 pixels long";
+    for (const auto& [colour, count] : otherColours) {
+        ADD_FAILURE() << count << " pixels of (" << (colour >> 16) << "," << ((colour >> 8) & 0xff)
+                      << "," << (colour & 0xff) << "), neither the arrow's white nor black";
+    }
 }
 
 TEST_F(HelloGlut, ViewStaysEmptyButRedrawnOnceTheShipHasFlownOut) {

@@ -47,6 +47,7 @@ const labels = new Set([
   ...[...cmakeFiles.matchAll(/LABELS\s+"?([a-z0-9_;]+)"?/g)].flatMap((m) => m[1].split(';')),
   ...[...cmakeFiles.matchAll(/\bLABEL\s+([a-z0-9_]+)/g)].map((m) => m[1]),
   ...[...cmakeFiles.matchAll(/program_test\(\w+\s+(\w+)/g)].map((m) => m[1]),
+  ...[...cmakeFiles.matchAll(/hello_glut_cross_tests\(ARCH\s+(\w+)/g)].map((m) => m[1]),
 ]);
 const setupTasks = new Set([...read('scripts/setup').matchAll(/^\s+\[([a-z0-9-]+)\]=/gm)]
   .map((m) => m[1]));

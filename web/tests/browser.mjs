@@ -61,6 +61,17 @@ export function litRegion({ width, height, pixels }) {
   return region;
 }
 
+// How many pixels are white, and of each colour that is neither white nor black ('r,g,b').
+export function colours({ width, height, pixels }) {
+  const counts = { white: 0, others: {} };
+  for (let i = 0; i < width * height * 4; i += 4) {
+    const [r, g, b] = pixels.subarray(i, i + 3);
+    if (r === 255 && g === 255 && b === 255) counts.white++;
+    else if (r + g + b > 0) counts.others[`${r},${g},${b}`] = (counts.others[`${r},${g},${b}`] ?? 0) + 1;
+  }
+  return counts;
+}
+
 // Least-squares line through the points: { slope, intercept }.
 export function fitLine(points) {
   const n = points.length;

@@ -68,3 +68,16 @@ test('the 7x13 px arrow rises from the centre at 66.7 px/s, is gone after 3.1 s,
   assert.deepEqual(await tab.problems(server.url), []);
   await tab.close();
 });
+
+test('the arrow is drawn in white lines on black', async () => {
+  const tab = await web.open(browser, server.url);
+  let image;
+  for (let tries = 0; tries < 100; tries++) {
+    ({ image } = await web.capture(tab));
+    if (web.litRegion(image).count > 0) break;
+  }
+  const { white, others } = web.colours(image);
+  assert.ok(white >= 13, `${white} white pixels, where the spine alone is 13`);
+  assert.deepEqual(others, {}, 'pixels neither white nor black, by colour');
+  await tab.close();
+});
