@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Motion by elapsed time, whatever the frame rate or the time it took to start.
+#include <cmath>
 #include <iostream>
 #include <thread>
 
@@ -26,9 +27,13 @@ protected:
         const auto flight = xcheck::watchFlight(x(), window, program->startedAt());
         // cppcheck-suppress duplicateExpression ; the program counts on meanwhile
         const auto frames = static_cast<double>(counter.swaps() - before);
-        EXPECT_GE(flight.sightings.size(), 10u);
-        const double seconds = flight.sightings.back().t - flight.sightings.front().t;
         stop();
+        if (flight.sightings.size() < 10) {
+            ADD_FAILURE() << "only " << flight.sightings.size()
+                          << " captures while the ship crossed";
+            return {NAN, NAN};
+        }
+        const double seconds = flight.sightings.back().t - flight.sightings.front().t;
         return {flight.pixelsPerSecond, frames / seconds};
     }
 };

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -25,6 +26,21 @@ int lastXError = 0;
 int recordError(Display* /*display*/, XErrorEvent* event) {
     lastXError = event->error_code;
     return 0;
+}
+
+int nativeByteOrder() {
+    const std::uint16_t one = 1;
+    unsigned char first = 0;
+    std::memcpy(&first, &one, 1);
+    return first == 1 ? LSBFirst : MSBFirst;
+}
+
+unsigned long wordAt(const XImage& image, int x, int y) {
+    std::uint32_t word = 0;
+    std::memcpy(&word,
+                image.data + (static_cast<std::ptrdiff_t>(y) * image.bytes_per_line) + (x * 4),
+                sizeof word);
+    return word;
 }
 
 std::string readDisplayNumber(int fd, std::chrono::milliseconds timeout) {
@@ -192,9 +208,14 @@ Image capture(Display* display, Window window) {
     image.width = size.width;
     image.height = size.height;
     image.pixels.reserve(static_cast<size_t>(size.width) * static_cast<size_t>(size.height));
+    // XGetPixel, a call for each pixel, took most of a capture's time under emulation, where the
+    // captures must keep up with the flight: 32-bit pixels in this machine's order are read as
+    // they lie.
+    const bool asTheyLie = raw->bits_per_pixel == 32 && raw->byte_order == nativeByteOrder();
     for (int y = 0; y < size.height; ++y) {
         for (int x = 0; x < size.width; ++x) {
-            image.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(raw, x, y) & 0xffffff));
+            const auto pixel = asTheyLie ? wordAt(*raw, x, y) : XGetPixel(raw, x, y);
+            image.pixels.push_back(static_cast<std::uint32_t>(pixel & 0xffffff));
         }
     }
     XDestroyImage(raw);
