@@ -38,7 +38,8 @@ int nativeByteOrder() {
 unsigned long wordAt(const XImage& image, int x, int y) {
     std::uint32_t word = 0;
     std::memcpy(&word,
-                image.data + (static_cast<std::ptrdiff_t>(y) * image.bytes_per_line) + (x * 4),
+                image.data + (static_cast<std::ptrdiff_t>(y) * image.bytes_per_line) +
+                    (static_cast<std::ptrdiff_t>(x) * 4),
                 sizeof word);
     return word;
 }
