@@ -14,6 +14,8 @@ case $machine in
     *X86-64*) arch=amd64 control_flow=-fcf-protection mark='x86 feature: IBT, SHSTK' ;;
     *80386*) arch=i386 control_flow=-fcf-protection mark='x86 feature: IBT, SHSTK' ;;
     AArch64) arch=arm64 control_flow=-mbranch-protection=standard mark='AArch64 feature: BTI, PAC' ;;
+    ARM) arch=armhf control_flow= mark= # no control-flow protection for 32-bit Arm's A profile
+        readelf -A "$object" | grep -q 'Tag_ABI_VFP_args: VFP registers' || fail "an object for soft-float ARM" ;;
     *) fail "an object for $machine" ;;
 esac
 if [[ $kind == debian ]]; then
@@ -23,7 +25,7 @@ if [[ $kind == debian ]]; then
         grep -E '^-(D_FORTIFY_SOURCE|fstack-protector|fstack-clash|fcf-protection|mbranch-protection|Wformat|Werror=format)' || true)
     echo "dpkg-buildflags $(dpkg-query -W -f='${Version}' dpkg-dev), hardening=+all for $arch:" $expected
 else
-    expected="-D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection $control_flow"
+    expected="-D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection${control_flow:+ $control_flow}"
     echo "the project's hardened build for $arch:" $expected
 fi
 command=$(grep -B4 '"file": ".*/app/main.cpp"' "$build/compile_commands.json" | grep -o '"command": .*' || true)
@@ -31,7 +33,7 @@ command=$(grep -B4 '"file": ".*/app/main.cpp"' "$build/compile_commands.json" | 
 for flag in $expected; do
     grep -q -- " $flag " <<<"$command " || fail "app/main.cpp was compiled without $flag"
 done
-if grep -q -- " $control_flow" <<<"$command"; then
+if [[ -n $control_flow ]] && grep -q -- " $control_flow" <<<"$command"; then
     readelf -n "$object" | grep -q "$mark" || fail "main.cpp.o is not marked $mark"
     echo "main.cpp.o is marked $mark"
 fi

@@ -66,13 +66,23 @@ __attribute__((constructor)) void setUp() {
     }
 }
 
+// A 32-bit machine's C library with 64-bit time has these under new names, which its headers give
+// the definitions below too: the next ones in line are looked up by the same names.
+#ifdef __USE_TIME_BITS64
+constexpr const char* kClockGettime = "__clock_gettime64";
+constexpr const char* kGettimeofday = "__gettimeofday64";
+#else
+constexpr const char* kClockGettime = "clock_gettime";
+constexpr const char* kGettimeofday = "gettimeofday";
+#endif
+
 template <typename Function> Function next(const char* name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
 // The clock as it is, for the shim's own readings.
 int readClock(clockid_t clock, timespec* ts) {
-    static const auto real = next<int (*)(clockid_t, timespec*)>("clock_gettime");
+    static const auto real = next<int (*)(clockid_t, timespec*)>(kClockGettime);
     return real(clock, ts);
 }
 
@@ -130,7 +140,7 @@ __attribute__((visibility("default"))) void glXSwapBuffers(Display* dpy, GLXDraw
 // The C library's own parameter names are reserved ones.
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 __attribute__((visibility("default"))) int gettimeofday(timeval* tv, void* zone) {
-    static const auto real = next<int (*)(timeval*, void*)>("gettimeofday");
+    static const auto real = next<int (*)(timeval*, void*)>(kGettimeofday);
     const int result = real(tv, zone);
     if (slowdown > 1 && result == 0) {
         static std::int64_t first = 0;
