@@ -10,12 +10,18 @@ fail() { echo "FAIL: $*"; exit 1; }
 object=$build/CMakeFiles/hello-glut.dir/app/main.cpp.o
 [[ -f $object ]] || fail "no $object"
 machine=$(readelf -h "$object" | sed -n 's/^ *Machine: *//p')
+control_flow= mark=
 case $machine in
     *X86-64*) arch=amd64 control_flow=-fcf-protection mark='x86 feature: IBT, SHSTK' ;;
     *80386*) arch=i386 control_flow=-fcf-protection mark='x86 feature: IBT, SHSTK' ;;
     AArch64) arch=arm64 control_flow=-mbranch-protection=standard mark='AArch64 feature: BTI, PAC' ;;
-    ARM) arch=armhf control_flow= mark= # no control-flow protection for 32-bit Arm's A profile
-        readelf -A "$object" | grep -q 'Tag_ABI_VFP_args: VFP registers' || fail "an object for soft-float ARM" ;;
+    # GCC protects control flow on no other of Debian's architectures.
+    ARM) arch=armel
+        readelf -A "$object" | grep -q 'Tag_ABI_VFP_args: VFP registers' && arch=armhf ;;
+    *MIPS*) arch=mips64el ;;
+    PowerPC64) arch=ppc64el ;;
+    RISC-V) arch=riscv64 ;;
+    *S/390*) arch=s390x ;;
     *) fail "an object for $machine" ;;
 esac
 if [[ $kind == debian ]]; then

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "frame_counter.h"
 
+#include <endian.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -41,11 +42,11 @@ std::vector<std::string> SharedFrameCounter::shimEntries() const {
 }
 
 std::uint64_t SharedFrameCounter::swaps() const {
-    return __atomic_load_n(&shared_->swaps, __ATOMIC_RELAXED);
+    return le64toh(__atomic_load_n(&shared_->swaps, __ATOMIC_RELAXED));
 }
 
 std::chrono::steady_clock::time_point SharedFrameCounter::firstSwap() const {
-    const auto ns = __atomic_load_n(&shared_->firstSwapNs, __ATOMIC_RELAXED);
+    const auto ns = le64toh(__atomic_load_n(&shared_->firstSwapNs, __ATOMIC_RELAXED));
     return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns));
 }
 

@@ -8,7 +8,8 @@
 
 namespace xcheck {
 
-// What the preloaded frame shim shares with the process that watches the program.
+// What the preloaded frame shim shares with the process that watches the program: each field
+// little-endian, as the program may run emulated with another byte order than the watcher's.
 struct FrameCounter {
     std::uint64_t swaps;
     std::uint64_t firstSwapNs; // CLOCK_MONOTONIC, the clock of std::chrono::steady_clock

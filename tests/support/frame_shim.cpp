@@ -12,6 +12,7 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
+#include <endian.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/time.h>
@@ -119,15 +120,17 @@ __attribute__((visibility("default"))) void glXSwapBuffers(Display* dpy, GLXDraw
     static const auto real = next<void (*)(Display*, GLXDrawable)>("glXSwapBuffers");
     real(dpy, drawable);
     if (counter != nullptr) {
-        if (__atomic_load_n(&counter->firstSwapNs, __ATOMIC_RELAXED) == 0) {
+        // The program's only thread swaps, so it keeps the count and publishes it.
+        static std::uint64_t swaps = 0;
+        if (swaps == 0) {
             timespec now{};
             readClock(CLOCK_MONOTONIC, &now);
             __atomic_store_n(&counter->firstSwapNs,
-                             (static_cast<std::uint64_t>(now.tv_sec) * 1000000000u) +
-                                 static_cast<std::uint64_t>(now.tv_nsec),
+                             htole64((static_cast<std::uint64_t>(now.tv_sec) * 1000000000u) +
+                                     static_cast<std::uint64_t>(now.tv_nsec)),
                              __ATOMIC_RELAXED);
         }
-        __atomic_fetch_add(&counter->swaps, 1, __ATOMIC_RELAXED);
+        __atomic_store_n(&counter->swaps, htole64(++swaps), __ATOMIC_RELAXED);
     }
     if (swapSleepMs > 0) {
         sleepMs(swapSleepMs);

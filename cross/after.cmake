@@ -1,0 +1,13 @@
+# SPDX-License-Identifier: MIT
+# The tests of a build for another architecture. Every row of the table applies: the program is
+# the same program, with another processor's arithmetic and byte order, emulated but for i386.
+# Under emulation Mesa's softpipe draws: llvmpipe compiles its shaders with LLVM, which under
+# qemu-user takes seconds for the first frame (8.5 s for arm64 with Debian 13's Mesa 25), by when
+# the ship has flown; softpipe has its first at 1.1 s.
+enable_testing()
+include(${PROJECT_SOURCE_DIR}/tests/cross_tests.cmake)
+if(HELLO_GLUT_ARCH STREQUAL "i386")
+    hello_glut_cross_tests(ARCH i386)
+else()
+    hello_glut_cross_tests(ARCH ${HELLO_GLUT_ARCH} ENVIRONMENT GALLIUM_DRIVER=softpipe)
+endif()
