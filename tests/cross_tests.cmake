@@ -13,6 +13,15 @@ function(hello_glut_cross_tests)
     add_library(frame_shim MODULE ${PROJECT_SOURCE_DIR}/tests/support/frame_shim.cpp)
     target_include_directories(frame_shim PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     target_link_libraries(frame_shim PRIVATE ${CMAKE_DL_LIBS} project_warnings)
+    # Where the processor has no 64-bit atomic stores of its own (armel), libatomic makes them.
+    include(CheckCXXSourceCompiles)
+    check_cxx_source_compiles("#include <cstdint>
+        std::uint64_t shared;
+        int main() { __atomic_store_n(&shared, 1u, __ATOMIC_RELAXED); return 0; }"
+        HELLO_GLUT_ATOMICS_INLINE)
+    if(NOT HELLO_GLUT_ATOMICS_INLINE)
+        target_link_libraries(frame_shim PRIVATE atomic)
+    endif()
     hello_glut_e2e_table(LABEL ${arch} PROGRAM $<TARGET_FILE:hello-glut>
                          FRAME_SHIM $<TARGET_FILE:frame_shim> ENVIRONMENT ${cross_ENVIRONMENT})
 
