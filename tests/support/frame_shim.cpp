@@ -68,8 +68,9 @@ __attribute__((constructor)) void setUp() {
 }
 
 // A 32-bit machine's C library with 64-bit time has these under new names, which its headers give
-// the definitions below too: the next ones in line are looked up by the same names.
-#ifdef __USE_TIME_BITS64
+// the definitions below too: the next ones in line are looked up by the same names. (Newer C
+// libraries say they use 64-bit time on 64-bit machines too, where the names stay.)
+#if defined(__USE_TIME_BITS64) && __TIMESIZE == 32
 constexpr const char* kClockGettime = "__clock_gettime64";
 constexpr const char* kGettimeofday = "__gettimeofday64";
 #else
