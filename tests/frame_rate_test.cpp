@@ -19,10 +19,10 @@ struct Measured {
 
 class FrameRate : public HelloGlut {
 protected:
-    // Flies the ship across with each buffer swap slowed by `swapSleepMs`.
-    Measured fly(int swapSleepMs) {
+    // Flies the ship across, at full rate or with frames held `frameMs` apart.
+    Measured fly(int frameMs) {
         const xcheck::SharedFrameCounter counter;
-        start({}, withShim(counter, {"FRAME_SHIM_SWAP_SLEEP_MS=" + std::to_string(swapSleepMs)}));
+        start({}, withShim(counter, {"FRAME_SHIM_FRAME_MS=" + std::to_string(frameMs)}));
         const auto before = counter.swaps();
         const auto flight = xcheck::watchFlight(x(), window, program->startedAt());
         // cppcheck-suppress duplicateExpression ; the program counts on meanwhile
@@ -38,14 +38,15 @@ protected:
     }
 };
 
-TEST_F(FrameRate, ShipSpeedIsTheSameAtFullRateAndAtTwentyFiveFramesPerSecond) {
+// Ten frames a second, a third or less of the slowest build's full rate (armel's, emulated).
+TEST_F(FrameRate, ShipSpeedIsTheSameAtFullRateAndAtTenFramesPerSecond) {
     const auto full = fly(0);
-    const auto slowed = fly(40);
+    const auto slowed = fly(100);
     std::cout << "full rate: " << full.framesPerSecond << " frames/s, " << full.pixelsPerSecond
               << " px/s; slowed: " << slowed.framesPerSecond << " frames/s, "
               << slowed.pixelsPerSecond << " px/s\n";
 
-    EXPECT_NEAR(slowed.framesPerSecond, 25, 7) << "the slowing did not take";
+    EXPECT_NEAR(slowed.framesPerSecond, 10, 2) << "the slowing did not take";
     EXPECT_GT(full.framesPerSecond, 2 * slowed.framesPerSecond);
     EXPECT_NEAR(full.pixelsPerSecond, kPixelsPerSecond, 0.1 * kPixelsPerSecond);
     EXPECT_NEAR(slowed.pixelsPerSecond, kPixelsPerSecond, 0.1 * kPixelsPerSecond);

@@ -2,7 +2,8 @@
 // Preloaded into a GLUT program to watch and pace its frames from outside:
 //   FRAME_SHIM_COUNTER=path      a 16-byte file: frames swapped so far, and the CLOCK_MONOTONIC
 //                                nanoseconds of the first swap (0 until then)
-//   FRAME_SHIM_SWAP_SLEEP_MS=n   sleep n ms in every buffer swap, to slow the frame rate
+//   FRAME_SHIM_FRAME_MS=n        each buffer swap ends no sooner than n ms after the one before,
+//                                to hold the frame rate at 1000/n where the program is faster
 //   FRAME_SHIM_MAP_DELAY_MS=n    sleep n ms when the first window is mapped, to slow start-up
 //   FRAME_SHIM_CALLGRIND=a,b     under callgrind, count the instructions of frames a+1 to a+b
 //                                alone, then end the program
@@ -29,7 +30,7 @@
 namespace {
 
 xcheck::FrameCounter* counter = nullptr;
-long swapSleepMs = 0;
+long frameMs = 0;
 long mapDelayMs = 0;
 long countFrom = -1, countFrames = 0, swapsSeen = 0; // FRAME_SHIM_CALLGRIND
 long slowdown = 1;
@@ -44,8 +45,12 @@ void sleepMs(long ms) {
     while (nanosleep(&pause, &pause) != 0) {}
 }
 
+std::int64_t nanosecondsOf(const timespec& time) {
+    return (static_cast<std::int64_t>(time.tv_sec) * 1000000000) + time.tv_nsec;
+}
+
 __attribute__((constructor)) void setUp() {
-    swapSleepMs = millisecondsFrom("FRAME_SHIM_SWAP_SLEEP_MS");
+    frameMs = millisecondsFrom("FRAME_SHIM_FRAME_MS");
     mapDelayMs = millisecondsFrom("FRAME_SHIM_MAP_DELAY_MS");
     if (const char* frames = std::getenv("FRAME_SHIM_CALLGRIND")) {
         char* rest = nullptr;
@@ -88,6 +93,21 @@ int readClock(clockid_t clock, timespec* ts) {
     return real(clock, ts);
 }
 
+// Sleeps until frameMs since the end of the swap before.
+void holdFrameRate() {
+    static std::int64_t previousNs = 0;
+    timespec now{};
+    readClock(CLOCK_MONOTONIC, &now);
+    const std::int64_t dueNs = previousNs + (frameMs * 1000000);
+    if (previousNs != 0 && nanosecondsOf(now) < dueNs) {
+        const timespec due{static_cast<time_t>(dueNs / 1000000000),
+                           static_cast<long>(dueNs % 1000000000)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) != 0) {}
+        readClock(CLOCK_MONOTONIC, &now);
+    }
+    previousNs = nanosecondsOf(now);
+}
+
 // Under callgrind: instructions counted from the end of frame countFrom to the end of frame
 // countFrom + countFrames, dumped, and the program ended there.
 void countInstructions() {
@@ -127,14 +147,13 @@ __attribute__((visibility("default"))) void glXSwapBuffers(Display* dpy, GLXDraw
             timespec now{};
             readClock(CLOCK_MONOTONIC, &now);
             __atomic_store_n(&counter->firstSwapNs,
-                             htole64((static_cast<std::uint64_t>(now.tv_sec) * 1000000000u) +
-                                     static_cast<std::uint64_t>(now.tv_nsec)),
+                             htole64(static_cast<std::uint64_t>(nanosecondsOf(now))),
                              __ATOMIC_RELAXED);
         }
         __atomic_store_n(&counter->swaps, htole64(++swaps), __ATOMIC_RELAXED);
     }
-    if (swapSleepMs > 0) {
-        sleepMs(swapSleepMs);
+    if (frameMs > 0) {
+        holdFrameRate();
     }
     if (countFrom >= 0) {
         countInstructions();
