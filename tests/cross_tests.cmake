@@ -4,11 +4,11 @@
 # shim built for it too, since the shim goes into the program's process; its Debian package,
 # built by dpkg-buildpackage with its unit tests and checked as the native one is; and its
 # hardened build.
-#   hello_glut_cross_tests(ARCH arch [ENVIRONMENT NAME=value...])
+#   hello_glut_cross_tests(ARCH arch [ENVIRONMENT NAME=value...] [EXCLUDE row...] [NO_UNPACKED_RUN])
 include(${CMAKE_CURRENT_LIST_DIR}/e2e_table.cmake)
 
 function(hello_glut_cross_tests)
-    cmake_parse_arguments(PARSE_ARGV 0 cross "" "ARCH" "ENVIRONMENT")
+    cmake_parse_arguments(PARSE_ARGV 0 cross "NO_UNPACKED_RUN" "ARCH" "ENVIRONMENT;EXCLUDE")
     set(arch ${cross_ARCH})
     add_library(frame_shim MODULE ${PROJECT_SOURCE_DIR}/tests/support/frame_shim.cpp)
     target_include_directories(frame_shim PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
@@ -23,7 +23,19 @@ function(hello_glut_cross_tests)
         target_link_libraries(frame_shim PRIVATE atomic)
     endif()
     hello_glut_e2e_table(LABEL ${arch} PROGRAM $<TARGET_FILE:hello-glut>
-                         FRAME_SHIM $<TARGET_FILE:frame_shim> ENVIRONMENT ${cross_ENVIRONMENT})
+                         FRAME_SHIM $<TARGET_FILE:frame_shim> ENVIRONMENT ${cross_ENVIRONMENT}
+                         EXCLUDE ${cross_EXCLUDE})
+
+    # The colour row against the ship drawn without GLUT, to tell the GL's faults from the rest.
+    find_package(X11 REQUIRED)
+    add_executable(glx_arrow ${PROJECT_SOURCE_DIR}/tests/support/glx_arrow.cpp)
+    target_include_directories(glx_arrow PRIVATE ${PROJECT_SOURCE_DIR}/app)
+    target_link_libraries(glx_arrow PRIVATE ship_model OpenGL::GLX X11::X11 project_warnings)
+    set(row HelloGlut.DrawsTheArrowInWhiteLinesOnBlack)
+    add_test(NAME ${arch}.without_glut.${row}
+             COMMAND ${HELLO_GLUT_TESTS}/e2e_test --gtest_filter=${row})
+    set_tests_properties(${arch}.without_glut.${row} PROPERTIES LABELS ${arch} RUN_SERIAL TRUE
+        ENVIRONMENT "HELLO_GLUT_PROGRAM=$<TARGET_FILE:glx_arrow>;${cross_ENVIRONMENT}")
 
     set(tests ${PROJECT_SOURCE_DIR}/tests)
     set(packages ${CMAKE_BINARY_DIR}/debian-packages)
@@ -36,13 +48,15 @@ function(hello_glut_cross_tests)
                  COMMAND ${tests}/package_check_test.sh ${check} ${packages} ${arch})
         list(APPEND checks ${arch}.package.passes_${check})
     endforeach()
-    add_test(NAME ${arch}.package.runs_when_unpacked
-             COMMAND ${CMAKE_COMMAND} -DARCHIVE=${packages}/src/hello-glut_${PROJECT_VERSION}_${arch}.deb
-                     -DPROGRAM=usr/bin/hello-glut -DE2E_TEST=${HELLO_GLUT_TESTS}/e2e_test
-                     -P ${tests}/unpacked_runs.cmake)
-    set_tests_properties(${arch}.package.runs_when_unpacked PROPERTIES RUN_SERIAL TRUE
-                         ENVIRONMENT "${cross_ENVIRONMENT}") # as the table above
-    list(APPEND checks ${arch}.package.runs_when_unpacked)
+    if(NOT cross_NO_UNPACKED_RUN)
+        add_test(NAME ${arch}.package.runs_when_unpacked
+                 COMMAND ${CMAKE_COMMAND} -DARCHIVE=${packages}/src/hello-glut_${PROJECT_VERSION}_${arch}.deb
+                         -DPROGRAM=usr/bin/hello-glut -DE2E_TEST=${HELLO_GLUT_TESTS}/e2e_test
+                         -P ${tests}/unpacked_runs.cmake)
+        set_tests_properties(${arch}.package.runs_when_unpacked PROPERTIES RUN_SERIAL TRUE
+                             ENVIRONMENT "${cross_ENVIRONMENT}") # as the table above
+        list(APPEND checks ${arch}.package.runs_when_unpacked)
+    endif()
     add_test(NAME ${arch}.hardened_as_the_project_builds
              COMMAND ${tests}/hardening_test.sh ${CMAKE_BINARY_DIR})
     set_tests_properties(${built} ${checks} ${arch}.hardened_as_the_project_builds

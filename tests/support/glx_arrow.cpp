@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+// The ship drawn as the program draws it, by the same model and view, but through GLX and Xlib
+// alone, without GLUT: a window like the program's, "hello glut", 400x400 at (100, 100), redrawn
+// until the program is killed. What it shows wrongly is the GL's doing, not the toolkit's.
+#include <GL/gl.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+
+#include "ship.h"
+#include "view.h"
+
+int main() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fputs("glx_arrow: cannot open the display\n", stderr);
+        return 1;
+    }
+    int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, None};
+    XVisualInfo* visual = glXChooseVisual(display, DefaultScreen(display), attributes);
+    if (visual == nullptr) {
+        std::fputs("glx_arrow: no double-buffered RGBA visual\n", stderr);
+        return 1;
+    }
+    const Window root = RootWindow(display, visual->screen);
+    XSetWindowAttributes set{};
+    set.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
+    const Window window = XCreateWindow(display, root, 100, 100, 400, 400, 0, visual->depth,
+                                        InputOutput, visual->visual, CWColormap, &set);
+    XStoreName(display, window, "hello glut");
+    XMapWindow(display, window);
+    GLXContext context = glXCreateContext(display, visual, nullptr, True);
+    glXMakeCurrent(display, window, context);
+    glViewport(0, 0, 400, 400);
+    Ship ship;
+    for (;;) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        setUpView();
+        ship.draw();
+        glXSwapBuffers(display, window);
+    }
+}
