@@ -42,16 +42,19 @@ function checkLinks() {
 
 // The names a page gives in `code`, with what each must be.
 const presets = new Set(JSON.parse(read('CMakePresets.json')).configurePresets.map((p) => p.name));
+// Debian's other architectures: each a preset, a label, a set-up task and a step of its own.
+const architectures = read('scripts/test').match(/^known=\(([^)]*)\)/m)[1].trim().split(/\s+/);
 const cmakeFiles = tracked.filter((f) => /(CMakeLists\.txt|\.cmake)$/.test(f)).map(read).join('\n');
 const labels = new Set([
   ...[...cmakeFiles.matchAll(/LABELS\s+"?([a-z0-9_;]+)"?/g)].flatMap((m) => m[1].split(';')),
   ...[...cmakeFiles.matchAll(/\bLABEL\s+([a-z0-9_]+)/g)].map((m) => m[1]),
   ...[...cmakeFiles.matchAll(/program_test\(\w+\s+(\w+)/g)].map((m) => m[1]),
-  ...[...cmakeFiles.matchAll(/hello_glut_cross_tests\(ARCH\s+(\w+)/g)].map((m) => m[1]),
+  ...architectures,
 ]);
 const setupTasks = new Set([...read('scripts/setup').matchAll(/^\s+\[([a-z0-9-]+)\]=/gm)]
-  .map((m) => m[1]));
-const testSteps = new Set(read('scripts/test').match(/^all=\(([^)]*)\)/m)[1].split(/\s+/));
+  .map((m) => m[1]).concat(architectures));
+const testSteps = new Set(read('scripts/test').match(/^valid=\(([^)]*)\)/m)[1].split(/\s+/)
+  .filter((step) => !step.includes('$')).concat(architectures));
 const folders = new Set(tracked.flatMap((f) => f.split('/').slice(0, -1)
   .map((_, i, parts) => parts.slice(0, i + 1).join('/'))));
 const topLevel = new Set(tracked.map((f) => f.split('/')[0]));
