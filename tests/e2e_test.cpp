@@ -106,6 +106,7 @@ TEST_F(HelloGlut, ViewStaysEmptyButRedrawnOnceTheShipHasFlownOut) {
 
 TEST_F(HelloGlut, KeysOtherThanLowerCaseQLeaveItRunning) {
     start();
+    firstLitFrame(); // drawing, so that its frames after the keys tell it goes on
     const std::vector<std::vector<std::string>> strokes = {
         {"Shift_L", "q"},   {"Caps_Lock"}, {"q"},      {"Caps_Lock"}, // "Q" both ways
         {"Control_L", "q"}, {"a"},         {"Escape"}, {"space"},     {"Return"}, {"F1"}, {"Up"},
