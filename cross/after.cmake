@@ -10,15 +10,14 @@ if(HELLO_GLUT_ARCH STREQUAL "i386")
     hello_glut_cross_tests(ARCH i386)
 elseif(HELLO_GLUT_ARCH STREQUAL "s390x")
     # Big-endian, softpipe draws white as yellow (255, 255, 0) on an X server of the other byte
-    # order (Mesa 22.3.6), as a GLX program without GLUT shows too; llvmpipe, Mesa's own
-    # choice, draws it white, and here in time.
-    hello_glut_cross_tests(ARCH s390x)
-    # Drawn without GLUT under softpipe, the arrow is yellow: the row fails, as CTest expects here.
-    # Once it passes, Mesa has mended softpipe.
-    set(row HelloGlut.DrawsTheArrowInWhiteLinesOnBlack)
-    add_test(NAME s390x.without_glut.softpipe.${row} COMMAND ${HELLO_GLUT_TESTS}/e2e_test --gtest_filter=${row})
-    set_tests_properties(s390x.without_glut.softpipe.${row} PROPERTIES LABELS s390x RUN_SERIAL TRUE
-        WILL_FAIL TRUE ENVIRONMENT "HELLO_GLUT_PROGRAM=$<TARGET_FILE:glx_arrow>;GALLIUM_DRIVER=softpipe")
+    # order (Mesa 22.3.6), and the ship drawn without GLUT as well: the colour row cannot hold
+    # here, and the row without GLUT is expected to fail; once it passes, Mesa has mended it.
+    # llvmpipe draws it white, but under qemu-user on a busy machine its first frame came after
+    # the ship had flown.
+    hello_glut_cross_tests(ARCH s390x ENVIRONMENT GALLIUM_DRIVER=softpipe
+                           EXCLUDE HelloGlut.DrawsTheArrowInWhiteLinesOnBlack)
+    set_tests_properties(s390x.without_glut.HelloGlut.DrawsTheArrowInWhiteLinesOnBlack
+                         PROPERTIES WILL_FAIL TRUE)
 elseif(HELLO_GLUT_ARCH STREQUAL "mips64el")
     # Mesa's software drivers (Mesa 22.3.6) store 8 bytes at an address only 4-byte aligned when
     # they draw, which a MIPS kernel puts right and qemu-user ends with SIGBUS, in a GLX program

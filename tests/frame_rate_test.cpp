@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Motion by elapsed time, whatever the frame rate or the time it took to start.
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <thread>
@@ -38,15 +39,21 @@ protected:
     }
 };
 
-// Ten frames a second, a third or less of the slowest build's full rate (armel's, emulated).
+// Ten frames a second, or where the full rate is under 25 (emulated, on a busy machine), frames
+// held 2.5 frames of the full rate apart: a speed by frame count would differ by that much.
 TEST_F(FrameRate, ShipSpeedIsTheSameAtFullRateAndAtTenFramesPerSecond) {
     const auto full = fly(0);
-    const auto slowed = fly(100);
+    if (std::isnan(full.framesPerSecond)) {
+        return; // too few captures, said already
+    }
+    const int frameMs = std::max(100, static_cast<int>(2500 / full.framesPerSecond));
+    const auto slowed = fly(frameMs);
     std::cout << "full rate: " << full.framesPerSecond << " frames/s, " << full.pixelsPerSecond
-              << " px/s; slowed: " << slowed.framesPerSecond << " frames/s, "
-              << slowed.pixelsPerSecond << " px/s\n";
+              << " px/s; slowed (" << frameMs << " ms apart): " << slowed.framesPerSecond
+              << " frames/s, " << slowed.pixelsPerSecond << " px/s\n";
 
-    EXPECT_NEAR(slowed.framesPerSecond, 10, 2) << "the slowing did not take";
+    const double held = 1000.0 / frameMs;
+    EXPECT_NEAR(slowed.framesPerSecond, held, 0.2 * held) << "the slowing did not take";
     EXPECT_GT(full.framesPerSecond, 2 * slowed.framesPerSecond);
     EXPECT_NEAR(full.pixelsPerSecond, kPixelsPerSecond, 0.1 * kPixelsPerSecond);
     EXPECT_NEAR(slowed.pixelsPerSecond, kPixelsPerSecond, 0.1 * kPixelsPerSecond);
