@@ -77,9 +77,21 @@ async function measure(browser, page) {
 
 const spread = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
-  const middle = sorted.length >> 1;
-  const median = sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-  return { median, min: sorted[0], max: sorted[sorted.length - 1] };
+  const at = (fraction) => { // linearly between the two nearest
+    const position = fraction * (sorted.length - 1);
+    const below = Math.floor(position);
+    return sorted[below] + (sorted[Math.min(below + 1, sorted.length - 1)] - sorted[below]) * (position - below);
+  };
+  return { median: at(0.5), quartiles: [at(0.25), at(0.75)], min: sorted[0], max: sorted[sorted.length - 1] };
+};
+// Where the median of what `values` were drawn from lies, with 95% confidence, whatever their
+// distribution: between the order statistics n/2 -+ 0.98 sqrt(n) (the sign test's interval).
+const medianInterval = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const n = sorted.length;
+  const reach = 0.98 * Math.sqrt(n);
+  return [sorted[Math.max(0, Math.floor(n / 2 - reach) - 1)],
+          sorted[Math.min(n - 1, Math.ceil(n / 2 + 1 + reach) - 1)]];
 };
 const show = ({ median, min, max }, digits) =>
   `${median.toFixed(digits)} (${min.toFixed(digits)}-${max.toFixed(digits)})`;
@@ -117,10 +129,14 @@ for (const engine of engines) {
   console.log(cell('bytes, raw') + pages.map((page) => cell(String(total(page, 'raw')))).join(''));
   console.log(cell('bytes, gzip') + pages.map((page) => cell(String(total(page, 'gzip')))).join(''));
   const paired = program.runs.map((run, i) => run.firstLitMs / bare.runs[i].firstLitMs);
-  console.log(`first lit frame of hello-glut over the bare page, paired by round: ${show(spread(paired), 2)}`);
+  const ratio = spread(paired);
+  const [low, high] = medianInterval(paired);
+  console.log('first lit frame of hello-glut over the bare page, paired by round: median ' +
+              `${ratio.median.toFixed(2)} (95% confidence ${low.toFixed(2)}-${high.toFixed(2)}), middle half ` +
+              `${ratio.quartiles.map((q) => q.toFixed(2)).join('-')}, all ${ratio.min.toFixed(2)}-${ratio.max.toFixed(2)}`);
   if (engine === engines.at(-1)) {
-    console.log('\nthe aims: the first lit frame at most 1.5x the bare page\'s; frames at least 0.98 of ' +
-                'the browser\'s; at most 30 KB = 30720 bytes gzip in all');
+    console.log('\nthe aims: the first lit frame at most 1.5x the bare page\'s; every one of the ' +
+                'browser\'s frames drawn (1.000); at most 10 KB = 10240 bytes gzip in all');
     console.log('bytes loaded by hello-glut         raw      gzip');
     for (const { path, raw, gzip } of program.bytes) {
       console.log(`  ${path.padEnd(28)} ${String(raw).padStart(8)}  ${String(gzip).padStart(8)}`);

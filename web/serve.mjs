@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Serves a folder on 127.0.0.1, as any static file server would serve the browser build.
 //   node serve.mjs [FOLDER] [PORT]   (default: build-web beside this folder, any free port)
-import { createReadStream, existsSync, readFileSync, statSync } from 'node:fs';
+import { createHash } from 'node:crypto';
+import { existsSync, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, isAbsolute, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 
@@ -28,9 +30,28 @@ function fileFor(root, path) {
   return existsSync(file) && statSync(file).isFile() ? file : null;
 }
 
+// Whether the client takes gzip: named, or by *, with a weight above 0.
+function takesGzip(acceptEncoding = '') {
+  return acceptEncoding.split(',').some((item) => {
+    const [coding, ...parameters] = item.trim().toLowerCase().split(';');
+    const weight = parameters.map((p) => /^\s*q=([\d.]+)\s*$/.exec(p)).find(Boolean);
+    return (coding.trim() === 'gzip' || coding.trim() === '*') && (!weight || Number(weight[1]) > 0);
+  });
+}
+
+// A file's content as sent: its entity tag, and its gzip form, made once for each content.
+const gzipped = new Map();
+function entity(content) {
+  const tag = `"${createHash('sha256').update(content).digest('hex').slice(0, 32)}"`;
+  if (!gzipped.has(tag)) gzipped.set(tag, gzipSync(content, { level: 9 }));
+  return { tag, gzip: gzipped.get(tag) };
+}
+
 // Every request gets an answer: 405 for a method other than GET or HEAD, 400 for a path that is
-// no path, 404 for anything that is not a file in the folder, else the file. `site.inject`, when
-// the tests set it, is a script put at the top of every page's head.
+// no path, 404 for anything that is not a file in the folder, else the file, in gzip where the
+// client takes it. The page keeps its name from one release to the next, so a client may keep
+// it, but asks each time whether it is still the same (no-cache, with an entity tag): 304 if so.
+// `site.inject`, when the tests set it, is a script put at the top of every page's head.
 function answer(site, request, response) {
   const { root } = site;
   if (request.method !== 'GET' && request.method !== 'HEAD') {
@@ -48,20 +69,24 @@ function answer(site, request, response) {
     return { path, status: 404, file: null };
   }
   const type = types[extname(file)] ?? 'application/octet-stream';
+  let content = readFileSync(file);
   if (site.inject && type === 'text/html') {
-    const page = readFileSync(file, 'utf8').replace('<head>', `<head><script>${site.inject}</script>`);
-    response.writeHead(200, { 'Content-Type': type, 'Content-Length': Buffer.byteLength(page) });
-    response.end(request.method === 'HEAD' ? undefined : page);
-    return { path, status: 200, file };
+    content = Buffer.from(content.toString('utf8').replace('<head>', `<head><script>${site.inject}</script>`));
   }
-  response.writeHead(200, { 'Content-Type': type, 'Content-Length': statSync(file).size });
-  if (request.method === 'HEAD') {
-    response.end();
-  } else {
-    createReadStream(file)
-      .on('error', () => response.destroy())
-      .pipe(response);
+  const { tag, gzip } = entity(content);
+  const headers = { 'Cache-Control': 'no-cache', 'ETag': tag, 'Vary': 'Accept-Encoding' };
+  const known = (request.headers['if-none-match'] ?? '').split(',').map((t) => t.trim().replace(/^W\//, ''));
+  if (known.includes(tag) || known.includes('*')) {
+    response.writeHead(304, headers).end();
+    return { path, status: 304, file };
   }
+  const compressed = takesGzip(request.headers['accept-encoding']);
+  const body = compressed ? gzip : content;
+  response.writeHead(200, {
+    ...headers, 'Content-Type': type, 'Content-Length': body.length,
+    ...(compressed ? { 'Content-Encoding': 'gzip' } : {}),
+  });
+  response.end(request.method === 'HEAD' ? undefined : body);
   return { path, status: 200, file };
 }
 

@@ -222,6 +222,11 @@ class PuppeteerBrowser {
     return this.browser.version();
   }
 
+  // The DevTools address that other tools may drive this browser through.
+  endpoint() {
+    return this.browser.wsEndpoint();
+  }
+
   async open(url, { probe: probeOptions = 0, more = null, viewport = null } = {}) {
     const page = await this.browser.newPage();
     const tab = new PuppeteerTab(page);

@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import * as web from './browser.mjs';
 import { browser, engine, server } from './fixture.mjs';
 
-test('the page is titled hello glut, has one black 400x400 canvas with the focus, loads only its own files and says nothing', async () => {
+test('the page is titled hello glut, has one black 400x400 canvas with the focus, loads in one request and says nothing', async () => {
   server.served.length = 0;
   const tab = await web.open(browser, server.url);
   const seen = await tab.evaluate(() => {
@@ -32,8 +32,7 @@ test('the page is titled hello glut, has one black 400x400 canvas with the focus
   const { image } = await web.capture(tab);
   const lit = web.litRegion(image);
   assert.ok(lit.count < 100, `more than the arrow is lit: ${lit.count} pixels`);
-  assert.deepEqual(server.served.map(({ path, status }) => `${path} ${status}`).sort(),
-                   ['/ 200', '/hello-glut.js 200', '/hello-glut.wasm 200']);
+  assert.deepEqual(server.served.map(({ path, status }) => `${path} ${status}`), ['/ 200']);
   await web.sleep(500);
   assert.deepEqual(await tab.problems(server.url), []);
   await tab.close();

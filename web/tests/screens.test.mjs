@@ -82,6 +82,19 @@ for (const deviceScaleFactor of [1, 2]) {
   });
 }
 
+test('in a 400x500 window the whole view, the hint and the quit control are in view at once', async () => {
+  const tab = await web.open(browser, server.url, { viewport: { width: 400, height: 500 } });
+  const boxes = await tab.evaluate(() => Object.fromEntries(['canvas', '#status', '#quit'].map((selector) => {
+    const box = document.querySelector(selector).getBoundingClientRect();
+    return [selector, [box.left, box.top, box.right, box.bottom]];
+  })));
+  console.log(`${engine}, 400x500: ${JSON.stringify(boxes)}`);
+  for (const [selector, [left, top, right, bottom]] of Object.entries(boxes)) {
+    assert.ok(left >= 0 && top >= 0 && right <= 400 && bottom <= 500, `${selector} at ${left},${top}-${right},${bottom}`);
+  }
+  await tab.close();
+});
+
 for (const [key, name] of [['Enter', 'Enter'], [' ', 'Space']]) {
   test(`Tab reaches the quit control, and ${name} there ends it with status 0; other keys there do not`, async () => {
     const tab = await web.open(browser, server.url);

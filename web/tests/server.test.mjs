@@ -11,6 +11,7 @@ import { join } from 'node:path';
 import { once } from 'node:events';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import { gunzipSync } from 'node:zlib';
 
 const serveScript = fileURLToPath(new URL('../serve.mjs', import.meta.url));
 const page = '<!doctype html><title>hello glut</title>';
@@ -56,7 +57,8 @@ function exchange(request) {
   });
 }
 
-const get = (target, method = 'GET') => `${method} ${target} HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n`;
+const get = (target, method = 'GET', more = '') =>
+  `${method} ${target} HTTP/1.1\r\nHost: x\r\nConnection: close\r\n${more}\r\n`;
 
 test('every bad request gets its answer, nothing outside the folder is served, and the server lives on', async () => {
   const cases = [
@@ -102,6 +104,50 @@ test('every bad request gets its answer, nothing outside the folder is served, a
   assert.equal(good.status, 200);
   assert.equal(good.body, page);
   assert.ok(good.headers.includes('content-type: text/html'));
+});
+
+test('the page goes in gzip to a client that takes it, and again only when it has changed', async () => {
+  const header = (reply, name) =>
+    reply.headers.find((h) => h.startsWith(`${name}: `))?.slice(name.length + 2);
+  const cases = [
+    ['no Accept-Encoding', '', false],
+    ['gzip', 'Accept-Encoding: gzip, deflate, br\r\n', true],
+    ['gzip in capitals, weighted', 'Accept-Encoding: br;q=1.0, GZIP;q=0.5\r\n', true],
+    ['any coding', 'Accept-Encoding: *\r\n', true],
+    ['gzip refused', 'Accept-Encoding: gzip;q=0, identity\r\n', false],
+    ['another coding only', 'Accept-Encoding: br\r\n', false],
+  ];
+  let tag = null;
+  for (const [name, asks, compressed] of cases) {
+    const reply = await exchange(get('/', 'GET', asks));
+    assert.equal(reply.status, 200, name);
+    const body = Buffer.from(reply.body, 'latin1');
+    assert.equal(header(reply, 'content-encoding'), compressed ? 'gzip' : undefined, name);
+    assert.equal((compressed ? gunzipSync(body) : body).toString(), page, name);
+    assert.equal(Number(header(reply, 'content-length')), body.length, name);
+    assert.equal(header(reply, 'cache-control'), 'no-cache', name);
+    assert.equal(header(reply, 'vary'), 'accept-encoding', name);
+    tag ??= header(reply, 'etag');
+    assert.equal(header(reply, 'etag'), tag, `${name}: another entity tag`);
+  }
+  assert.match(tag, /^"[0-9a-f]+"$/);
+
+  const same = await exchange(get('/', 'GET', `If-None-Match: "other", ${tag}\r\n`));
+  assert.equal(same.status, 304);
+  assert.equal(same.body, '');
+  assert.equal(header(same, 'etag'), tag);
+  const weak = await exchange(get('/', 'GET', `If-None-Match: W/${tag}\r\n`));
+  assert.equal(weak.status, 304, 'a weak tag of the same content');
+
+  writeFileSync(join(site, 'index.html'), `${page}<p>the next release`);
+  try {
+    const changed = await exchange(get('/', 'GET', `If-None-Match: ${tag}\r\n`));
+    assert.equal(changed.status, 200, 'a changed page was not sent');
+    assert.notEqual(header(changed, 'etag'), tag);
+    assert.equal(changed.body, `${page}<p>the next release`);
+  } finally {
+    writeFileSync(join(site, 'index.html'), page);
+  }
 });
 
 // Runs the server as scripts/web does, for a moment at most.
