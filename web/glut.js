@@ -52,7 +52,8 @@ mergeInto(LibraryManager.library, {
       const key = event.key;
       const code = key.length === 1 ? key.charCodeAt(0) : named[key];
       if (code === undefined || code > 255) return null;
-      return event.ctrlKey && !event.altKey && /^[a-z@[\\\]^_]$/i.test(key) ? key.toUpperCase().charCodeAt(0) & 0x1f : code;
+      const control = event.ctrlKey && !event.altKey && /^[a-z@[\\\]^_]$/i.test(key);
+      return control ? key.toUpperCase().charCodeAt(0) & 0x1f : code;
     },
 
     // Every key goes to the program; the page's own use of it is cancelled where the key was typed
