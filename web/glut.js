@@ -21,7 +21,7 @@ mergeInto(LibraryManager.library, {
     call: function(callback, ...args) {
       if (ABORT) return;
       try {
-        wasmTable.get(callback)(...args);
+        getWasmTableEntry(callback)(...args);
       } catch (thrown) {
         if (!(thrown instanceof ExitStatus)) throw thrown;
       }

@@ -21,7 +21,7 @@ if "$emxx" "$work/calls.cpp" -s AUTO_JS_LIBRARIES=0 --js-library "$web/gl.js" \
     exit 1
 fi
 for call in glColor3f glutSolidTeapot; do
-    grep -q "undefined symbol: $call " "$work/link.log" ||
+    grep -qE "undefined symbol: $call( |$)" "$work/link.log" ||
         { cat "$work/link.log"; echo "FAIL: $call is not named"; exit 1; }
 done
 echo "the link failed, naming glColor3f and glutSolidTeapot"
