@@ -82,16 +82,13 @@ const spread = (values) => {
     const below = Math.floor(position);
     return sorted[below] + (sorted[Math.min(below + 1, sorted.length - 1)] - sorted[below]) * (position - below);
   };
-  return { median: at(0.5), quartiles: [at(0.25), at(0.75)], min: sorted[0], max: sorted[sorted.length - 1] };
-};
-// Where the median of what `values` were drawn from lies, with 95% confidence, whatever their
-// distribution: between the order statistics n/2 -+ 0.98 sqrt(n) (the sign test's interval).
-const medianInterval = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
+  // Where the median of what the values were drawn from lies, with 95% confidence, whatever their
+  // distribution: between the order statistics n/2 -+ 0.98 sqrt(n) (the sign test's interval).
   const n = sorted.length;
   const reach = 0.98 * Math.sqrt(n);
-  return [sorted[Math.max(0, Math.floor(n / 2 - reach) - 1)],
-          sorted[Math.min(n - 1, Math.ceil(n / 2 + 1 + reach) - 1)]];
+  const interval = [sorted[Math.max(0, Math.floor(n / 2 - reach) - 1)],
+                    sorted[Math.min(n - 1, Math.ceil(n / 2 + 1 + reach) - 1)]];
+  return { median: at(0.5), quartiles: [at(0.25), at(0.75)], interval, min: sorted[0], max: sorted[n - 1] };
 };
 const show = ({ median, min, max }, digits) =>
   `${median.toFixed(digits)} (${min.toFixed(digits)}-${max.toFixed(digits)})`;
@@ -130,7 +127,7 @@ for (const engine of engines) {
   console.log(cell('bytes, gzip') + pages.map((page) => cell(String(total(page, 'gzip')))).join(''));
   const paired = program.runs.map((run, i) => run.firstLitMs / bare.runs[i].firstLitMs);
   const ratio = spread(paired);
-  const [low, high] = medianInterval(paired);
+  const [low, high] = ratio.interval;
   console.log('first lit frame of hello-glut over the bare page, paired by round: median ' +
               `${ratio.median.toFixed(2)} (95% confidence ${low.toFixed(2)}-${high.toFixed(2)}), middle half ` +
               `${ratio.quartiles.map((q) => q.toFixed(2)).join('-')}, all ${ratio.min.toFixed(2)}-${ratio.max.toFixed(2)}`);

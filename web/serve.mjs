@@ -39,12 +39,12 @@ function takesGzip(acceptEncoding = '') {
   });
 }
 
-// A file's content as sent: its entity tag, and its gzip form, made once for each content.
+// A file's content in gzip, made when a client first takes it and kept while the content, by
+// its entity tag, stays the same: one for each file.
 const gzipped = new Map();
-function entity(content) {
-  const tag = `"${createHash('sha256').update(content).digest('hex').slice(0, 32)}"`;
-  if (!gzipped.has(tag)) gzipped.set(tag, gzipSync(content, { level: 9 }));
-  return { tag, gzip: gzipped.get(tag) };
+function gzipOf(file, tag, content) {
+  if (gzipped.get(file)?.tag !== tag) gzipped.set(file, { tag, gzip: gzipSync(content, { level: 9 }) });
+  return gzipped.get(file).gzip;
 }
 
 // Every request gets an answer: 405 for a method other than GET or HEAD, 400 for a path that is
@@ -73,7 +73,7 @@ function answer(site, request, response) {
   if (site.inject && type === 'text/html') {
     content = Buffer.from(content.toString('utf8').replace('<head>', `<head><script>${site.inject}</script>`));
   }
-  const { tag, gzip } = entity(content);
+  const tag = `"${createHash('sha256').update(content).digest('hex').slice(0, 32)}"`;
   const headers = { 'Cache-Control': 'no-cache', 'ETag': tag, 'Vary': 'Accept-Encoding' };
   const known = (request.headers['if-none-match'] ?? '').split(',').map((t) => t.trim().replace(/^W\//, ''));
   if (known.includes(tag) || known.includes('*')) {
@@ -81,7 +81,7 @@ function answer(site, request, response) {
     return { path, status: 304, file };
   }
   const compressed = takesGzip(request.headers['accept-encoding']);
-  const body = compressed ? gzip : content;
+  const body = compressed ? gzipOf(file, tag, content) : content;
   response.writeHead(200, {
     ...headers, 'Content-Type': type, 'Content-Length': body.length,
     ...(compressed ? { 'Content-Encoding': 'gzip' } : {}),
