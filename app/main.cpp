@@ -7,6 +7,7 @@
 #include "elapsed.h"
 #include "ship.h"
 #include "view.h"
+#include "window.h"
 
 namespace {
 
@@ -39,10 +40,7 @@ void idle() { glutPostRedisplay(); }
 int main(int argc, char** argv) {
     ignoreBrokenPipes();
     glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(400, 400);
-    glutInitWindowPosition(100, 100);
-    glutCreateWindow("hello glut");
+    openWindow("hello glut");
     glutDisplayFunc(display);
     glutKeyboardFunc(keyboard);
     glutIdleFunc(idle);

@@ -2,7 +2,9 @@
 // The browser build against the limit, in each browser engine, measured in one run: the time
 // from navigation to the first frame with lit pixels, the page's frames against the browser's
 // own animation frames, and the bytes loaded, for the program's page and for a bare WebGL page
-// that only clears and draws one line (bench/web/index.html), taking turns, with the ratios.
+// that only clears and draws one line (bench/web/index.html), taking turns, with the ratios; and
+// in Chromium, Lighthouse's performance score and the timings it is made of, for each page on a
+// desktop and on a phone: timings of this machine, so figures here and never a test's verdict.
 //   node bench/web.mjs [rounds] [seconds of counting per round] [--engines=a,b] [NAME=FOLDER ...]
 // The engines are chromium, firefox and webkit (default: all three). Each NAME=FOLDER adds
 // another build of the page to the turns, such as one linked without a given option, to show
@@ -11,6 +13,7 @@ import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
 import * as web from '../web/tests/browser.mjs';
+import { formFactors, report } from '../web/tests/lighthouse.mjs';
 
 const [rounds = 5, seconds = 2] = process.argv.slice(2, 4).map(Number);
 const options = process.argv.slice(4);
@@ -57,7 +60,7 @@ function watch() {
 async function measure(browser, page) {
   page.server.served.length = 0;
   const tab = await web.open(browser, page.server.url, { more: watch, server: page.server });
-  await tab.waitFor(() => window.__bench.litAt !== null, 10000);
+  await tab.waitFor(() => window.__bench.litAt !== null);
   await web.sleep(300); // past the start
   const count = () => tab.evaluate(() => [window.__work.frames, window.__bench.browserFrames]);
   const [pageBefore, browserBefore] = await count();
@@ -110,6 +113,12 @@ for (const engine of engines) {
     console.log(`round ${round + 1}: ` + pages.map((page) =>
       `${page.name} ${page.runs.at(-1).firstLitMs.toFixed(0)} ms`).join(', '));
   }
+  const lighthouse = [];
+  if (engine === 'chromium') {
+    for (const formFactor of formFactors) {
+      for (const page of pages) lighthouse.push({ formFactor, page, lhr: await report(browser, page.server.url, formFactor) });
+    }
+  }
   await browser.close();
   for (const page of pages) await page.server.close();
 
@@ -131,6 +140,15 @@ for (const engine of engines) {
   console.log('first lit frame of hello-glut over the bare page, paired by round: median ' +
               `${ratio.median.toFixed(2)} (95% confidence ${low.toFixed(2)}-${high.toFixed(2)}), middle half ` +
               `${ratio.quartiles.map((q) => q.toFixed(2)).join('-')}, all ${ratio.min.toFixed(2)}-${ratio.max.toFixed(2)}`);
+  const timings = ['first-contentful-paint', 'largest-contentful-paint', 'speed-index', 'interactive',
+                   'total-blocking-time', 'max-potential-fid', 'cumulative-layout-shift'];
+  for (const { formFactor, page, lhr } of lighthouse) {
+    // A page without text or an image, as the bare one, has no largest contentful paint, so no score.
+    const { score } = lhr.categories.performance;
+    const shown = timings.map((id) => `${id} ${lhr.audits[id].displayValue ?? 'none'}`).join(', ');
+    console.log(`Lighthouse ${lhr.lighthouseVersion}, ${formFactor}, ${page.name}: performance ` +
+                `${score === null ? 'none' : Math.round(score * 100)}; ${shown}`);
+  }
   if (engine === engines.at(-1)) {
     console.log('\nthe aims: the first lit frame at most 1.5x the bare page\'s; every one of the ' +
                 'browser\'s frames drawn (1.000); at most 10 KB = 10240 bytes gzip in all');

@@ -3,7 +3,10 @@
 # processor's arithmetic and byte order, emulated but for i386. Under emulation Mesa's softpipe
 # draws: llvmpipe compiles its shaders with LLVM, which under qemu-user takes seconds for the
 # first frame (8.5 s for arm64 with Debian 13's Mesa 25), by when the ship has flown; softpipe
-# has its first at 1.1 s.
+# has its first at 1.1 s. The rows read the time a frame shows from the program's own clock,
+# which the frame shim slows twice, for more frames in each of its seconds: the emulator's speed
+# on a busy machine is then no part of a verdict.
+set(emulated GALLIUM_DRIVER=softpipe HELLO_GLUT_PROGRAM_CLOCK=2)
 enable_testing()
 include(${PROJECT_SOURCE_DIR}/tests/cross_tests.cmake)
 if(HELLO_GLUT_ARCH STREQUAL "i386")
@@ -14,7 +17,7 @@ elseif(HELLO_GLUT_ARCH STREQUAL "s390x")
     # here, and the row without GLUT is expected to fail; once it passes, Mesa has mended it.
     # llvmpipe draws it white, but under qemu-user on a busy machine its first frame came after
     # the ship had flown.
-    hello_glut_cross_tests(ARCH s390x ENVIRONMENT GALLIUM_DRIVER=softpipe
+    hello_glut_cross_tests(ARCH s390x ENVIRONMENT ${emulated}
                            EXCLUDE HelloGlut.DrawsTheArrowInWhiteLinesOnBlack)
     set_tests_properties(s390x.without_glut.HelloGlut.DrawsTheArrowInWhiteLinesOnBlack
                          PROPERTIES WILL_FAIL TRUE)
@@ -22,11 +25,11 @@ elseif(HELLO_GLUT_ARCH STREQUAL "mips64el")
     # Mesa's software drivers (Mesa 22.3.6) store 8 bytes at an address only 4-byte aligned when
     # they draw, which a MIPS kernel puts right and qemu-user ends with SIGBUS, in a GLX program
     # without GLUT too: no row where the program draws can run here.
-    hello_glut_cross_tests(ARCH mips64el ENVIRONMENT GALLIUM_DRIVER=softpipe NO_UNPACKED_RUN EXCLUDE
+    hello_glut_cross_tests(ARCH mips64el ENVIRONMENT ${emulated} NO_UNPACKED_RUN EXCLUDE
         HelloGlut.ShipRisesFromTheCentreAtTenUnitsPerSecond
         HelloGlut.DrawsTheArrowInWhiteLinesOnBlack
         HelloGlut.ViewStaysEmptyButRedrawnOnceTheShipHasFlownOut
-        HelloGlut.KeysOtherThanLowerCaseQLeaveItRunning
+        HelloGlut.KeysOtherThanLowerCaseQChangeNothing
         HelloGlut.QuitsWithStatusZeroOnQAndHasWrittenNothing
         HelloGlut.HandsItsCommandLineToTheToolkit
         FrameRate.*
@@ -39,5 +42,5 @@ elseif(HELLO_GLUT_ARCH STREQUAL "mips64el")
     set_tests_properties(mips64el.without_glut.HelloGlut.DrawsTheArrowInWhiteLinesOnBlack
                          PROPERTIES WILL_FAIL TRUE)
 else()
-    hello_glut_cross_tests(ARCH ${HELLO_GLUT_ARCH} ENVIRONMENT GALLIUM_DRIVER=softpipe)
+    hello_glut_cross_tests(ARCH ${HELLO_GLUT_ARCH} ENVIRONMENT ${emulated})
 endif()

@@ -1,22 +1,60 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# autopkgtest_test.sh OUT_DIR: the package's own tests (debian/tests) against the package
-# installed on this machine, as Debian's CI runs them, by autopkgtest with its null runner. A
-# package that was not installed before is removed again after.
+# autopkgtest_test.sh OUT_DIR TARBALL: the package's own tests (debian/tests) against the package
+# installed, as Debian's CI runs them, by autopkgtest, on the clean machine that testbed.sh packed
+# in TARBALL: there nothing is but what the package and the tests' Depends bring, so the tests
+# pass only if those name all they need. A chroot, as user namespaces (autopkgtest's unshare)
+# are refused to a process in one, which CI's roots are. This machine is left as it was.
 set -euo pipefail
-out=$1
-changes=$(ls "$out"/src/hello-glut_*_"$(dpkg --print-architecture)".changes)
+out=$1 tarball=$2
+arch=$(dpkg --print-architecture)
 as_root=()
 [[ $EUID -eq 0 ]] || as_root=(sudo)
-was_installed=$(dpkg-query -W -f='${db:Status-Status}' hello-glut 2>/dev/null || true)
+work=$(mktemp -d /var/tmp/hello-glut-autopkgtest.XXXXXX)
+root=$work/root
+mounts=(proc sys dev)
+cleanup() {
+    set +e
+    # Whatever the tests left running there would keep its mounts busy.
+    "${as_root[@]}" bash -c 'root_id=$(stat -c %d:%i "$1") || exit 0
+        for process in /proc/[0-9]*; do
+            [[ "$(stat -L -c %d:%i "$process/root" 2>/dev/null)" != "$root_id" ]] ||
+                kill -9 "${process#/proc/}" 2>/dev/null
+        done' kill-left "$root"
+    for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
+        if mountpoint -q "$root/${mounts[i]}"; then
+            "${as_root[@]}" umount -R "$root/${mounts[i]}" || "${as_root[@]}" umount -R -l "$root/${mounts[i]}"
+        fi
+    done
+    if grep -q " $work/" /proc/mounts; then
+        echo "FAIL: $work is still mounted, so it was left in place"
+        exit 1
+    fi
+    "${as_root[@]}" rm -rf --one-file-system "$work"
+}
+trap cleanup EXIT
+"${as_root[@]}" mkdir "$root"
+"${as_root[@]}" tar -C "$root" -xzf "$tarball"
+# This machine's name server, to reach the archive.
+"${as_root[@]}" cp /etc/resolv.conf "$root/etc/resolv.conf"
+"${as_root[@]}" mount -t proc proc "$root/proc"
+"${as_root[@]}" mount -t sysfs sysfs "$root/sys"
+"${as_root[@]}" mount --rbind /dev "$root/dev"
+"${as_root[@]}" mount --make-rslave "$root/dev"
+
+# The source unpacked here, with its build's record of the packages built (debian/files), which
+# makes it a built tree to autopkgtest: to unpack it there, autopkgtest would install dpkg-dev,
+# and with it make and more that the tests might need unsaid.
+dpkg-source --no-check -x "$(ls "$out"/src/hello-glut_*.dsc)" "$work/source" >/dev/null
+cp "$out/src/hello-glut/debian/files" "$work/source/debian/files"
+
 log=$out/autopkgtest
-rm -rf "$log"
+"${as_root[@]}" rm -rf "$log"
 set +e
 "${as_root[@]}" autopkgtest --output-dir "$log" --summary-file "$out/autopkgtest-summary" \
-    "$changes" -- null >"$out/autopkgtest.log" 2>&1
+    --apt-upgrade "$out"/src/hello-glut_*_"$arch".deb "$work/source" -- chroot "$root" >"$out/autopkgtest.log" 2>&1
 status=$?
 set -e
-[[ $was_installed == installed ]] || "${as_root[@]}" dpkg --purge hello-glut >/dev/null
 tail -25 "$out/autopkgtest.log"
 echo "summary:"
 cat "$out/autopkgtest-summary"

@@ -22,9 +22,10 @@ function(hello_glut_cross_tests)
     if(NOT HELLO_GLUT_ATOMICS_INLINE)
         target_link_libraries(frame_shim PRIVATE atomic)
     endif()
+    # Every test here that starts a program may preload the shim into it.
+    list(APPEND cross_ENVIRONMENT HELLO_GLUT_FRAME_SHIM=$<TARGET_FILE:frame_shim>)
     hello_glut_e2e_table(LABEL ${arch} PROGRAM $<TARGET_FILE:hello-glut>
-                         FRAME_SHIM $<TARGET_FILE:frame_shim> ENVIRONMENT ${cross_ENVIRONMENT}
-                         EXCLUDE ${cross_EXCLUDE})
+                         ENVIRONMENT ${cross_ENVIRONMENT} EXCLUDE ${cross_EXCLUDE})
 
     # The colour row against the ship drawn without GLUT, to tell the GL's faults from the rest.
     find_package(X11 REQUIRED)

@@ -67,9 +67,9 @@ TEST_P(OnADesktop, ShowsTheShipRisingAndEndsAsTheUserAsks) {
     const auto first = firstLitFrame();
     const double firstLitSeconds =
         std::chrono::duration<double>(first.takenAt - program->startedAt()).count();
-    const auto flight = xcheck::watchFlight(x(), window, program->startedAt());
+    const auto flight = watchFlight();
     ASSERT_GE(flight.sightings.size(), 10u) << "too few frames seen while the ship crossed";
-    for (const auto& [t, arrow] : flight.sightings) {
+    for (const auto& [t, taken, arrow] : flight.sightings) {
         EXPECT_TRUE(arrow.width() >= 6 && arrow.width() <= 8) << arrow.width() << " at " << t;
         EXPECT_NEAR(arrow.centreX(), 200, 1) << "at " << t;
     }
@@ -82,7 +82,7 @@ TEST_P(OnADesktop, ShowsTheShipRisingAndEndsAsTheUserAsks) {
              {"Shift_L", "q"}, {"Escape"}, {"a"}, {"Return"}, {"Control_L", "q"}}) {
         xcheck::pressKeys(x(), window, keys);
     }
-    EXPECT_GT(xcheck::countRedraws(x(), window, 300ms), 3) << "other keys stopped the frames";
+    EXPECT_EQ(xcheck::waitForRedraws(x(), window, 4), 4) << "other keys stopped the frames";
     ASSERT_TRUE(program->running()) << "a key other than q ended it";
 
     if (GetParam().kind == Kind::WindowManager) {
@@ -91,7 +91,7 @@ TEST_P(OnADesktop, ShowsTheShipRisingAndEndsAsTheUserAsks) {
     } else {
         xcheck::pressKeys(x(), window, {"q"});
     }
-    EXPECT_EQ(program->waitForExit(1500ms), 0);
+    EXPECT_EQ(program->waitForExit(xcheck::kPatience), 0);
 
     if (GetParam().kind == Kind::Wayland) {
         EXPECT_TRUE(dynamic_cast<xcheck::WaylandDesktop&>(*desktop).stop())

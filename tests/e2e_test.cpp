@@ -15,10 +15,6 @@ namespace {
 using namespace std::chrono_literals;
 using xcheck::Clock;
 
-double secondsBetween(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
-
 TEST_F(HelloGlut, OpensItsWindowTitledHelloGlut400By400) {
     start(); // found by its title
     const auto geometry = xcheck::geometryOf(x(), window);
@@ -35,9 +31,9 @@ TEST_F(HelloGlut, PlacesItsWindowAt100100) {
 
 TEST_F(HelloGlut, ShipRisesFromTheCentreAtTenUnitsPerSecond) {
     start();
-    const auto flight = xcheck::watchFlight(x(), window, program->startedAt());
+    const auto flight = watchFlight();
     ASSERT_GE(flight.sightings.size(), 10u) << "too few frames seen while the ship crossed";
-    for (const auto& [t, arrow] : flight.sightings) {
+    for (const auto& [t, taken, arrow] : flight.sightings) {
         SCOPED_TRACE(testing::Message() << "arrow at rows " << arrow.top << "-" << arrow.bottom);
         EXPECT_TRUE(arrow.width() >= 6 && arrow.width() <= 8) << arrow.width();
         EXPECT_TRUE(arrow.height() >= 12 && arrow.height() <= 15) << arrow.height();
@@ -78,16 +74,17 @@ TEST_F(HelloGlut, ViewStaysEmptyButRedrawnOnceTheShipHasFlownOut) {
     firstLitFrame();
     // The nose meets the top edge 2 units, or 0.2 s, before the tail has left.
     double noseAtTop = -1, gone = -1;
-    for (auto deadline = Clock::now() + std::chrono::seconds(10);
-         gone < 0 && Clock::now() < deadline;) {
-        const auto image = capture();
-        const auto arrow = xcheck::litRegion(image);
-        const double t = secondsBetween(program->startedAt(), image.takenAt);
+    for (auto deadline = Clock::now() + xcheck::kPatience; gone < 0 && Clock::now() < deadline;) {
+        const auto shot = shoot();
+        if (!shot) {
+            continue;
+        }
+        const auto arrow = xcheck::litRegion(shot->image);
         if (noseAtTop < 0 && arrow.count > 0 && arrow.top == 0) {
-            noseAtTop = t;
+            noseAtTop = shot->shows;
         }
         if (arrow.count == 0) {
-            gone = t;
+            gone = shot->shows;
         }
         std::this_thread::sleep_for(10ms);
     }
@@ -98,33 +95,45 @@ TEST_F(HelloGlut, ViewStaysEmptyButRedrawnOnceTheShipHasFlownOut) {
     EXPECT_GE(gone, 3.05);
     EXPECT_NEAR(gone - noseAtTop, 0.2, 0.08);
 
-    const int redraws = xcheck::countRedraws(x(), window, std::chrono::seconds(1));
-    EXPECT_GE(redraws, 10) << "frames stopped coming";
+    EXPECT_EQ(xcheck::waitForRedraws(x(), window, 10), 10) << "frames stopped coming";
     EXPECT_EQ(xcheck::litRegion(capture()).count, 0);
     EXPECT_TRUE(program->running());
 }
 
-TEST_F(HelloGlut, KeysOtherThanLowerCaseQLeaveItRunning) {
+TEST_F(HelloGlut, KeysOtherThanLowerCaseQChangeNothing) {
     start();
-    firstLitFrame(); // drawing, so that its frames after the keys tell it goes on
+    firstLitFrame();
+    // The flight before the keys says where the ship would be without them.
+    const auto line = xcheck::fitLine(xcheck::watchFrames([this] { return shoot(); }, 8));
     const std::vector<std::vector<std::string>> strokes = {
         {"Shift_L", "q"},   {"Caps_Lock"}, {"q"},      {"Caps_Lock"}, // "Q" both ways
         {"Control_L", "q"}, {"a"},         {"Escape"}, {"space"},     {"Return"}, {"F1"}, {"Up"},
     };
     for (const auto& keys : strokes) {
         xcheck::pressKeys(x(), window, keys);
-        std::this_thread::sleep_for(100ms);
+        // The toolkit reads what came before it draws: two frames on, the key has been handled.
+        xcheck::waitForRedraws(x(), window, 2);
         ASSERT_TRUE(program->running()) << "ended by " << keys.back();
+        const auto after = xcheck::watchFrames([this] { return shoot(); }, 1);
+        ASSERT_EQ(after.size(), 1u) << "no frame after " << keys.back();
+        const auto& [t, taken, arrow] = after.front();
+        // Upright: the spine stands in one column, the head beside it.
+        EXPECT_GE(arrow.tallestColumn, 12) << "turned by " << keys.back();
+        EXPECT_TRUE(arrow.width() >= 6 && arrow.width() <= 8) << "reshaped by " << keys.back();
+        EXPECT_TRUE(arrow.height() >= 12 && arrow.height() <= 15) << "reshaped by " << keys.back();
+        EXPECT_NEAR(arrow.centreX(), 200, 1) << "moved sideways by " << keys.back();
+        // A frame's latency, a few milliseconds, is a pixel at most; a changed speed is more.
+        EXPECT_NEAR(arrow.centreY(), line.at(t), 3) << "moved by " << keys.back() << " at " << t;
     }
-    EXPECT_GT(xcheck::countRedraws(x(), window, 300ms), 3);
+    EXPECT_EQ(xcheck::waitForRedraws(x(), window, 4), 4) << "the keys stopped the frames";
 }
 
 TEST_F(HelloGlut, QuitsWithStatusZeroOnQAndHasWrittenNothing) {
     start();
     firstLitFrame();
     xcheck::pressKeys(x(), window, {"q"});
-    EXPECT_EQ(program->waitForExit(std::chrono::seconds(3)), 0);
-    EXPECT_EQ(xcheck::waitForWindow(x(), "hello glut", 500ms), 0u) << "its window stayed";
+    EXPECT_EQ(program->waitForExit(xcheck::kPatience), 0);
+    EXPECT_TRUE(xcheck::waitForNoWindow(x(), "hello glut")) << "its window stayed";
     EXPECT_EQ(program->standardOutput(), "");
     EXPECT_EQ(program->standardError(), "");
 }
@@ -133,7 +142,7 @@ TEST_F(HelloGlut, HandsItsCommandLineToTheToolkit) {
     start({"-display", display->name()}); // and no DISPLAY in its environment
     firstLitFrame();
     xcheck::pressKeys(x(), window, {"q"});
-    EXPECT_EQ(program->waitForExit(std::chrono::seconds(3)), 0);
+    EXPECT_EQ(program->waitForExit(xcheck::kPatience), 0);
 }
 
 } // namespace

@@ -25,7 +25,7 @@ protected:
         const xcheck::SharedFrameCounter counter;
         start({}, withShim(counter, {"FRAME_SHIM_FRAME_MS=" + std::to_string(frameMs)}));
         const auto before = counter.swaps();
-        const auto flight = xcheck::watchFlight(x(), window, program->startedAt());
+        const auto flight = watchFlight();
         // cppcheck-suppress duplicateExpression ; the program counts on meanwhile
         const auto frames = static_cast<double>(counter.swaps() - before);
         stop();
@@ -34,7 +34,7 @@ protected:
                           << " captures while the ship crossed";
             return {NAN, NAN};
         }
-        const double seconds = flight.sightings.back().t - flight.sightings.front().t;
+        const double seconds = flight.sightings.back().taken - flight.sightings.front().taken;
         return {flight.pixelsPerSecond, frames / seconds};
     }
 };
@@ -79,7 +79,7 @@ TEST(WithoutADisplay, EndsThroughTheToolkitsErrorPromptly) {
         argv.push_back(programUnderTest());
         argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
         xcheck::Process program(argv, xcheck::environmentWith("DISPLAY", c.display));
-        const auto status = program.waitForExit(std::chrono::seconds(5));
+        const auto status = program.waitForExit(xcheck::kPatience);
         SCOPED_TRACE(testing::Message()
                      << c.arguments.size() << " arguments, DISPLAY=" << c.display);
         if (!status) {

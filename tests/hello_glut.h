@@ -4,11 +4,13 @@
 // test, and the program started on it with its window found.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "flight.h"
 #include "frame_counter.h"
 #include "process.h"
 #include "xdisplay.h"
@@ -27,6 +29,10 @@ inline std::vector<std::string> launcherOfProgram() {
     const char* launcher = std::getenv("HELLO_GLUT_LAUNCHER");
     return launcher != nullptr ? std::vector<std::string>{launcher} : std::vector<std::string>{};
 }
+// An emulated build's speed is the emulator's and the machine's: there HELLO_GLUT_PROGRAM_CLOCK
+// asks that the rows read the time a frame shows from the program's own clock, through the frame
+// shim, which slows that clock that many times, for more frames in each of its seconds.
+inline const char* programClockSlowdown() { return std::getenv("HELLO_GLUT_PROGRAM_CLOCK"); }
 
 class HelloGlut : public testing::Test {
 protected:
@@ -43,14 +49,27 @@ protected:
     }
 
     // Starts the program with DISPLAY set to the test's display, or, when given arguments, with
-    // those and no DISPLAY at all; `environment` adds entries such as LD_PRELOAD=...
+    // those and no DISPLAY at all; `environment` adds entries such as LD_PRELOAD=... Its clock is
+    // watched where HELLO_GLUT_PROGRAM_CLOCK asks, unless `environment` brings a shim of its own.
     void start(const std::vector<std::string>& arguments = {},
                const std::vector<std::string>& environment = {}) {
         auto argv = launcher();
         argv.push_back(programPath());
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         auto env = xcheck::environmentWith("DISPLAY", arguments.empty() ? displayName() : "");
-        for (const auto& entry : environment) {
+        programClock.reset();
+        std::vector<std::string> entries;
+        const bool shimmed =
+            std::any_of(environment.begin(), environment.end(), [](const auto& entry) {
+                return entry.rfind("FRAME_SHIM_COUNTER=", 0) == 0;
+            });
+        if (programClockSlowdown() != nullptr && !shimmed) {
+            programClock = std::make_unique<xcheck::SharedFrameCounter>();
+            entries = withShim(*programClock, {std::string("FRAME_SHIM_CLOCK_SLOWDOWN=") +
+                                               programClockSlowdown()});
+        }
+        entries.insert(entries.end(), environment.begin(), environment.end());
+        for (const auto& entry : entries) {
             xcheck::setIn(env, entry);
         }
         program = std::make_unique<xcheck::Process>(argv, env);
@@ -70,7 +89,7 @@ protected:
     // Ends the program and waits for its window to go, so that another can start.
     void stop() {
         endProgram();
-        while (xcheck::waitForWindow(x(), "hello glut", std::chrono::milliseconds(0)) != 0) {}
+        xcheck::waitForNoWindow(x(), "hello glut");
         program.reset();
     }
 
@@ -91,9 +110,34 @@ protected:
     }
     xcheck::Image capture() const { return xcheck::capture(x(), window); }
 
+    // A capture and the time its frame shows: on the program's own clock where it is read, else
+    // the moment of the capture. None when the frames swapped as it was taken lie too far apart.
+    std::optional<xcheck::Shot> shoot() const {
+        xcheck::Shot shot;
+        const auto look = [&] {
+            shot.image = capture();
+            shot.taken =
+                std::chrono::duration<double>(shot.image.takenAt - program->startedAt()).count();
+        };
+        if (!programClock) {
+            look();
+            shot.shows = shot.taken;
+            return shot;
+        }
+        const auto shows = programClock->programSecondsAround(look);
+        if (!shows) {
+            return std::nullopt;
+        }
+        shot.shows = *shows;
+        return shot;
+    }
+    xcheck::Flight watchFlight() const {
+        return xcheck::watchFlight([this] { return shoot(); });
+    }
+
     // Captures until the ship is on screen.
     xcheck::Image firstLitFrame() {
-        for (auto deadline = xcheck::Clock::now() + std::chrono::seconds(5);
+        for (auto deadline = xcheck::Clock::now() + xcheck::kPatience;
              xcheck::Clock::now() < deadline;) {
             auto image = capture();
             if (xcheck::litRegion(image).count > 0) {
@@ -105,6 +149,7 @@ protected:
     }
 
     std::unique_ptr<xcheck::VirtualDisplay> display;
+    std::unique_ptr<xcheck::SharedFrameCounter> programClock;
     std::unique_ptr<xcheck::Process> program;
     Window window = 0;
 };

@@ -50,7 +50,7 @@ protected:
         }
     }
 
-    // Ends within `limit` of `from`, with the status the case expects.
+    // Ends, with the status the case expects, and says how long after `from` it took.
     void expectEnd(Clock::time_point from, std::chrono::milliseconds limit) {
         const auto status = program->waitForExit(limit);
         if (!status) {
@@ -74,7 +74,7 @@ TEST_P(OnAHostileDisplay, EndsAsAUserWouldExpect) {
         argv.push_back(programPath());
         program = std::make_unique<xcheck::Process>(
             argv, xcheck::environmentWith("DISPLAY", display->name()));
-        expectEnd(program->startedAt(), 3s);
+        expectEnd(program->startedAt(), xcheck::kPatience);
         EXPECT_NE(program->standardError(), "") << "the toolkit said nothing";
         EXPECT_EQ(xcheck::waitForWindow(x(), "hello glut", 0ms), 0u);
         return;
@@ -84,7 +84,7 @@ TEST_P(OnAHostileDisplay, EndsAsAUserWouldExpect) {
     const auto arrow = xcheck::litRegion(firstLitFrame());
     EXPECT_TRUE(arrow.width() >= 6 && arrow.width() <= 8) << arrow.width();
     EXPECT_NEAR(arrow.centreX(), 200, 1);
-    EXPECT_GT(xcheck::countRedraws(x(), window, 300ms), 3) << "frames are not coming";
+    EXPECT_EQ(xcheck::waitForRedraws(x(), window, 4), 4) << "frames are not coming";
 
     const auto from = Clock::now();
     switch (hostile.event) {
@@ -100,7 +100,7 @@ TEST_P(OnAHostileDisplay, EndsAsAUserWouldExpect) {
         ASSERT_TRUE(xcheck::requestClose(x(), window)) << "the window takes no WM_DELETE_WINDOW";
         break;
     }
-    expectEnd(from, 1500ms);
+    expectEnd(from, xcheck::kPatience);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OnAHostileDisplay, testing::ValuesIn(kCases),

@@ -4,7 +4,8 @@
 # package built from it by dpkg-buildpackage, as a distribution builds them, from a copy of the
 # tree in OUT_DIR (for another ARCH, cross-built, its unit tests run natively or through
 # qemu-user). The package depends on the GLUT and GL libraries that the program links, and holds
-# the program where it belongs.
+# the program where it belongs. The build may not warn: dpkg-shlibdeps warns of a library linked
+# that the program calls nothing of.
 set -euo pipefail
 source=$1 out=$2 arch=${3:-$(dpkg --print-architecture)}
 tree=$out/src/hello-glut

@@ -12,6 +12,10 @@ app_id=invalid.hello_glut.hello_glut
 deb=$(ls "$out"/src/hello-glut_*_"$arch".deb)
 changes=$(ls "$out"/src/hello-glut_*_"$arch".changes)
 fail() { echo "FAIL: $*"; exit 1; }
+# The release, as debian/changelog gives it, that the manual page and the metadata describe.
+version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
+read -r _ day month year _ <<<"$(dpkg-parsechangelog -l "$source/debian/changelog" -S Date)"
+date=$(date -d "$day $month $year" +%F) # the day as written, whatever its time zone
 # Unpacks the package into a folder of its own, gone at exit, and names it in $unpacked.
 unpack() {
     unpacked=$(mktemp -d)
@@ -49,29 +53,34 @@ lintian)
                 true)
         fi
     fi
-    # The package declares Standards-Version 4.6.2, the newest that Debian 12's lintian knows:
-    # a newer one would be its warning newer-standards-version. Debian 13's lintian (4.7.2
-    # current) says so, as information only.
-    report=$(grep -v '^I: hello-glut source: out-of-date-standards-version 4\.6\.2 ' <<<"$report" ||
+    # Debian 12's lintian knows no policy newer than its own 4.6.2, which the package, made for
+    # unstable, follows no more.
+    report=$(grep -v '^W: hello-glut source: newer-standards-version .* (current is 4\.6\.2)$' <<<"$report" ||
         true)
     [[ -z $report ]] || fail "lintian has something to say"
     ;;
 appstream)
-    metainfo=$source/packaging/$app_id.metainfo.xml
+    unpack
+    metainfo=$unpacked/usr/share/metainfo/$app_id.metainfo.xml
     report=$(appstreamcli validate --pedantic --no-net "${homepage_override[@]}" "$metainfo" 2>&1) ||
         { echo "$report"; fail "appstreamcli rejects it"; }
     echo "$report"
     ! grep -qE '^[EW]:' <<<"$report" || fail "appstreamcli warns"
     # What a software centre needs that the validator only hints at.
-    [[ -f $source/packaging/$app_id.desktop ]] || fail "no desktop entry named after the id"
+    [[ -f $unpacked/usr/share/applications/$app_id.desktop ]] || fail "no desktop entry named after the id"
     for element in "<id>$app_id</id>" '<project_license>MIT</project_license>' '<description>' \
+        "<release version=\"$version\" date=\"$date\"/>" \
         '<content_rating type="oars-1.1"' "<launchable type=\"desktop-id\">$app_id.desktop<"; do
         grep -qF "$element" "$metainfo" || fail "the metadata lacks $element"
     done
     ;;
 manpage)
-    mandoc -T lint -W all "$source/packaging/hello-glut.1" || fail "mandoc's lint"
-    page=$(mandoc -T utf8 "$source/packaging/hello-glut.1" | col -b)
+    unpack
+    manual=$unpacked/usr/share/man/man1/hello-glut.1.gz
+    mandoc -T lint -W all "$manual" || fail "mandoc's lint"
+    zgrep -qxF ".TH HELLO-GLUT 1 $date \"hello-glut $version\" \"User Commands\"" "$manual" ||
+        fail "the manual page is not of $version, $date"
+    page=$(mandoc -T utf8 "$manual" | col -b)
     for part in NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT 'EXIT STATUS'; do
         grep -q "^$part" <<<"$page" || fail "no $part section"
     done

@@ -43,7 +43,7 @@ artefact=$1 source=$(cd "$2" && pwd) work=$3 freeglut=${4:-}
 case $artefact in
     deb) made=(hello-glut_*.dsc hello-glut_*.tar.xz hello-glut_*.deb hello-glut-dbgsym_*.deb) ;;
     zip) made=(zip/hello-glut-*-win64.zip) ;;
-    web) made=(hello-glut/build-web/index.html) ;;
+    web) made=(hello-glut/build-web/index.html hello-glut/build-web/index.html.csp) ;;
     *) echo "reproducible_test.sh: deb, zip or web, not '$artefact'" >&2; exit 2 ;;
 esac
 rm -rf "$work"

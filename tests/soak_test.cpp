@@ -58,7 +58,7 @@ TEST_F(HelloGlut, SurvivesHalfAMinuteOfResizingHidingAndKeys) {
     EXPECT_LE(atTheEnd, afterWarmUp + 4096);
 
     xcheck::pressKeys(x(), window, {"q"});
-    EXPECT_EQ(program->waitForExit(std::chrono::seconds(3)), 0);
+    EXPECT_EQ(program->waitForExit(xcheck::kPatience), 0);
 }
 
 } // namespace

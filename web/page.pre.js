@@ -11,17 +11,39 @@ Module['canvas'] = canvas;
 canvas.focus({ preventScroll: true });
 Module['onExit'] = (code) => {
   status.textContent = `hello-glut ended with status ${code}`;
+  // Quit, disabled, would leave the focus to the page's body: the word of the end takes it.
+  if (document.activeElement === quit) status.focus();
   quit.disabled = true;
 };
 
-// Without WebGL the program gets no window and draws nothing: the page says so.
-let drawing = true;
-Module['noWebGL'] = () => {
+// Until the program runs, the page says it has not started and offers no Quit (index.html): so
+// it says that much where no script runs. Each way the program can fail to start says why.
+let drawing = false;
+const cannot = (why, as) => {
   drawing = false;
-  status.textContent = 'hello-glut needs WebGL, and this browser has it turned off.';
+  status.textContent = why;
   quit.disabled = true;
-  canvas.setAttribute('aria-label', 'hello glut: nothing drawn, as WebGL is off');
+  canvas.setAttribute('aria-label', `hello glut: nothing drawn, as ${as}`);
 };
+Module['onRuntimeInitialized'] = () => {
+  drawing = true;
+  status.textContent = 'Press q to quit.';
+  quit.disabled = false;
+  canvas.setAttribute('aria-label', 'hello glut: a white arrow rising through a black window');
+};
+// Without WebGL the program gets no window and draws nothing.
+Module['noWebGL'] = () => cannot('hello-glut needs WebGL, and this browser has it turned off.', 'WebGL is off');
+// A policy without 'wasm-unsafe-eval' runs this script but lets it run no WebAssembly: an empty
+// module, made first, tells (WebKit refuses the instance, the others the module). The runtime's
+// own attempt then throws, the end of the script, and that error is the one said here.
+try {
+  new WebAssembly.Instance(new WebAssembly.Module(Uint8Array.of(0, 0x61, 0x73, 0x6d, 1, 0, 0, 0)));
+} catch {
+  cannot(typeof WebAssembly === 'object'
+    ? "hello-glut cannot start: this page's Content-Security-Policy does not allow WebAssembly."
+    : 'hello-glut cannot start: this browser has WebAssembly turned off.', 'WebAssembly is blocked');
+  window.addEventListener('error', (event) => event.preventDefault(), { once: true });
+}
 
 {
   // Shown larger than its own size in device pixels, as on a dense screen, the canvas is shown

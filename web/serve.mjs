@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Serves a folder on 127.0.0.1, as any static file server would serve the browser build.
+// Serves a folder on 127.0.0.1, as any static file server would serve the browser build, with
+// the policy that the build wrote beside a page (index.html.csp) as its Content-Security-Policy.
 //   node serve.mjs [FOLDER] [PORT]   (default: build-web beside this folder, any free port)
 import { createHash } from 'node:crypto';
 import { existsSync, readFileSync, statSync } from 'node:fs';
@@ -39,6 +40,24 @@ function takesGzip(acceptEncoding = '') {
   });
 }
 
+// The Content-Security-Policy header for a page: `policy`, where the tests give one in place of
+// the page's own (FILE.csp), with the hash of the script that a test put in it let in as well.
+function policyFor(site, file) {
+  const own = existsSync(`${file}.csp`) ? readFileSync(`${file}.csp`, 'utf8').trim() : null;
+  const policy = site.policy ?? own;
+  if (policy === null || !site.inject) return policy;
+  const hash = `'sha256-${createHash('sha256').update(site.inject).digest('base64')}'`;
+  const directives = policy.split(';').map((directive) => directive.trim()).filter(Boolean);
+  const scripts = directives.findIndex((directive) => /^script-src\s/i.test(directive));
+  if (scripts !== -1) {
+    directives[scripts] += ` ${hash}`;
+  } else { // scripts fall back to default-src, and to it they still do but for this one
+    const fallback = directives.find((directive) => /^default-src\s/i.test(directive));
+    directives.push(`script-src ${fallback ? fallback.replace(/^default-src\s+/i, '') : '*'} ${hash}`);
+  }
+  return directives.join('; ');
+}
+
 // A file's content in gzip, made when a client first takes it and kept while the content, by
 // its entity tag, stays the same: one for each file.
 const gzipped = new Map();
@@ -51,7 +70,8 @@ function gzipOf(file, tag, content) {
 // no path, 404 for anything that is not a file in the folder, else the file, in gzip where the
 // client takes it. The page keeps its name from one release to the next, so a client may keep
 // it, but asks each time whether it is still the same (no-cache, with an entity tag): 304 if so.
-// `site.inject`, when the tests set it, is a script put at the top of every page's head.
+// `site.inject`, when the tests set it, is a script put at the top of every page's head; a page
+// goes with its policy (policyFor).
 function answer(site, request, response) {
   const { root } = site;
   if (request.method !== 'GET' && request.method !== 'HEAD') {
@@ -71,10 +91,13 @@ function answer(site, request, response) {
   const type = types[extname(file)] ?? 'application/octet-stream';
   let content = readFileSync(file);
   if (site.inject && type === 'text/html') {
-    content = Buffer.from(content.toString('utf8').replace('<head>', `<head><script>${site.inject}</script>`));
+    content = Buffer.from(content.toString('utf8').replace('<head>', () => `<head><script>${site.inject}</script>`));
   }
-  const tag = `"${createHash('sha256').update(content).digest('hex').slice(0, 32)}"`;
+  // Of the policy too: a client that kept the page under another must not keep that one.
+  const policy = type === 'text/html' ? policyFor(site, file) : null;
+  const tag = `"${createHash('sha256').update(content).update(policy ?? '').digest('hex').slice(0, 32)}"`;
   const headers = { 'Cache-Control': 'no-cache', 'ETag': tag, 'Vary': 'Accept-Encoding' };
+  if (policy) headers['Content-Security-Policy'] = policy;
   const known = (request.headers['if-none-match'] ?? '').split(',').map((t) => t.trim().replace(/^W\//, ''));
   if (known.includes(tag) || known.includes('*')) {
     response.writeHead(304, headers).end();
@@ -92,8 +115,9 @@ function answer(site, request, response) {
 
 // Starts serving `folder`, which must hold the built page. `served` lists every request: its
 // path, its status and the file behind it; setting `inject` puts a script in its pages (for a
-// browser that can run none of the tests' own before the page's). Fails with a message meant for
-// the user.
+// browser that can run none of the tests' own before the page's), and setting `policy` sends
+// that policy with them in place of their own (null: their own again). Fails with a message
+// meant for the user.
 export async function serve(folder, port = 0) {
   const root = resolve(folder);
   if (!existsSync(join(root, 'index.html'))) {
@@ -101,7 +125,7 @@ export async function serve(folder, port = 0) {
                     '(cmake --preset web && cmake --build --preset web)');
   }
   const served = [];
-  const site = { root, inject: null };
+  const site = { root, inject: null, policy: null };
   const server = createServer((request, response) => served.push(answer(site, request, response)));
   await new Promise((ready, failed) => {
     server.once('error', (error) => {
@@ -115,6 +139,7 @@ export async function serve(folder, port = 0) {
   return {
     url, served,
     set inject(script) { site.inject = script; },
+    set policy(policy) { site.policy = policy; },
     close: () => new Promise((closed) => server.close(closed)),
   };
 }

@@ -106,7 +106,7 @@ function checkNames() {
 }
 
 function checkManpage() {
-  const manpage = read('packaging/hello-glut.1');
+  const manpage = read('packaging/hello-glut.1.in');
   const described = new Set([...manpage.matchAll(/^\.BI? \\-(\w+)/gm)].map((m) => `-${m[1]}`));
   for (const page of pages) {
     const text = prose(read(page));
@@ -118,7 +118,7 @@ function checkManpage() {
       if (!described.has(option)) problems.push(`${page}: the option ${option} is not in the manual page`);
     }
   }
-  if (!/^\.B q$/m.test(manpage)) problems.push('packaging/hello-glut.1: says nothing of the key q');
+  if (!/^\.B q$/m.test(manpage)) problems.push('packaging/hello-glut.1.in: says nothing of the key q');
 }
 
 function lint() {

@@ -45,6 +45,31 @@ std::uint64_t SharedFrameCounter::swaps() const {
     return le64toh(__atomic_load_n(&shared_->swaps, __ATOMIC_RELAXED));
 }
 
+std::optional<double>
+SharedFrameCounter::programSecondsAround(const std::function<void()>& look) const {
+    const auto load = [](const std::uint64_t& field) {
+        return le64toh(__atomic_load_n(&field, __ATOMIC_ACQUIRE));
+    };
+    const auto shownBy = [&](std::uint64_t frame) {
+        return load(shared_->shownReadingNs[frame % FrameCounter::kFramesKept]);
+    };
+    // The server has the frame `ended` before the look, and none after `begun`, whose shown
+    // time is kept until as many frames again have begun.
+    const auto ended = load(shared_->swaps);
+    if (ended == 0) {
+        return std::nullopt;
+    }
+    const auto earliest = shownBy(ended);
+    look();
+    const auto begun = load(shared_->begun);
+    const auto latest = shownBy(begun);
+    if (load(shared_->begun) - ended >= FrameCounter::kFramesKept || latest - earliest > 20000000) {
+        return std::nullopt;
+    }
+    const auto first = load(shared_->firstReadingNs);
+    return (static_cast<double>(earliest - first) + static_cast<double>(latest - first)) / 2e9;
+}
+
 std::chrono::steady_clock::time_point SharedFrameCounter::firstSwap() const {
     const auto ns = le64toh(__atomic_load_n(&shared_->firstSwapNs, __ATOMIC_RELAXED));
     return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns));

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -56,7 +57,10 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
                                     pointersTo(args).data(), pointersTo(env).data());
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) {
-        throw std::system_error(failed, std::generic_category(), "cannot start " + argv.front());
+        // What the tests start (Xvfb, openbox, Weston...) is set up by the test task.
+        const std::string missing = failed == ENOENT ? " (scripts/setup test installs it)" : "";
+        throw std::system_error(failed, std::generic_category(),
+                                "cannot start " + argv.front() + missing);
     }
 }
 
@@ -99,7 +103,9 @@ void Process::kill() {
         return;
     }
     ::kill(pid_, SIGTERM);
-    if (!waitForExit(std::chrono::seconds(2))) {
+    // Time to end its own (Wine's launcher ends its Wine server): cut short, what it left could
+    // end the next test's.
+    if (!waitForExit(kPatience)) {
         ::kill(pid_, SIGKILL);
         reap(0);
     }

@@ -12,6 +12,10 @@ namespace xcheck {
 
 using Clock = std::chrono::steady_clock;
 
+// How long a step may take before a test counts the program as hung. It times nothing: an
+// emulated program on a busy machine is slow, and still right.
+constexpr std::chrono::seconds kPatience{20};
+
 // A child process whose standard output and error go to files of its own. Killed if still
 // running when it goes out of scope.
 class Process {

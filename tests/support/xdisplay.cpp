@@ -186,6 +186,18 @@ Window waitForWindow(Display* display, const std::string& title,
     return 0;
 }
 
+bool waitForNoWindow(Display* display, const std::string& title,
+                     std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (viewableTitled(display, title) != 0) {
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
 Geometry geometryOf(Display* display, Window window) {
     XWindowAttributes attributes{};
     XGetWindowAttributes(display, window, &attributes);
@@ -225,11 +237,14 @@ Image capture(Display* display, Window window) {
 
 LitRegion litRegion(const Image& image) {
     LitRegion region;
+    std::vector<int> columns(static_cast<size_t>(std::max(image.width, 0)));
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
             if (image.at(x, y) == 0) {
                 continue;
             }
+            auto& column = columns[static_cast<size_t>(x)];
+            region.tallestColumn = std::max(region.tallestColumn, ++column);
             if (region.count++ == 0) {
                 region.left = region.right = x;
                 region.top = region.bottom = y;
@@ -293,7 +308,7 @@ void pressKeys(Display* display, Window window, const std::vector<std::string>& 
     XSync(display, False);
 }
 
-int countRedraws(Display* display, Window window, std::chrono::milliseconds period) {
+int waitForRedraws(Display* display, Window window, int wanted, std::chrono::milliseconds limit) {
     int eventBase = 0, errorBase = 0;
     if (XDamageQueryExtension(display, &eventBase, &errorBase) == 0) {
         throw std::runtime_error("the X server has no DAMAGE extension");
@@ -301,13 +316,14 @@ int countRedraws(Display* display, Window window, std::chrono::milliseconds peri
     const Damage damage = XDamageCreate(display, window, XDamageReportNonEmpty);
     XSync(display, False);
     int redraws = 0;
-    const auto deadline = Clock::now() + period;
-    while (Clock::now() < deadline) {
-        while (XPending(display) > 0) {
+    auto deadline = Clock::now() + limit;
+    while (redraws < wanted && Clock::now() < deadline) {
+        while (redraws < wanted && XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
             if (event.type == eventBase + XDamageNotify) {
                 ++redraws;
+                deadline = Clock::now() + limit;
                 XDamageSubtract(display, damage, None, None);
             }
         }

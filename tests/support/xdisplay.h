@@ -65,6 +65,7 @@ struct Image {
 struct LitRegion {
     int count = 0;
     int left = 0, top = 0, right = -1, bottom = -1; // inclusive
+    int tallestColumn = 0;                          // the most lit pixels in one column
     int width() const { return right - left + 1; }
     int height() const { return bottom - top + 1; }
     double centreX() const { return (left + right + 1) / 2.0; }
@@ -73,7 +74,10 @@ struct LitRegion {
 
 // The viewable top-level window with this title; 0 if none appears in time.
 Window waitForWindow(Display* display, const std::string& title,
-                     std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                     std::chrono::milliseconds timeout = kPatience);
+// Whether no such window is left, or goes within `timeout`.
+bool waitForNoWindow(Display* display, const std::string& title,
+                     std::chrono::milliseconds timeout = kPatience);
 Geometry geometryOf(Display* display, Window window);
 Image capture(Display* display, Window window);
 LitRegion litRegion(const Image& image);
@@ -89,7 +93,10 @@ bool requestClose(Display* display, Window window);
 // Presses the keys in order and releases them in reverse, with the window focused.
 void pressKeys(Display* display, Window window, const std::vector<std::string>& keysyms);
 
-// How many times the window's contents were replaced over `period`, as the server saw it.
-int countRedraws(Display* display, Window window, std::chrono::milliseconds period);
+// Waits until the window's contents have been replaced `wanted` times, as the server saw it, and
+// says how many times they were: fewer only if none came for `limit`, which is there
+// for a program that hangs, not to time one that is slow (an emulated one on a busy machine).
+int waitForRedraws(Display* display, Window window, int wanted,
+                   std::chrono::milliseconds limit = kPatience);
 
 } // namespace xcheck

@@ -13,14 +13,38 @@ export function launch(engine, server, options = {}) {
   return drivers.launch(engine, { ...options, server });
 }
 
-// Opens the page. `frameIntervalMs` slows its animation frames; `more` is a function run in the
-// page before its own scripts, for a caller's own counting; `viewport` is a screen to emulate,
+// Opens the page. `frameIntervalMs` slows its animation frames, `clockRate` its clock (and so
+// the ship, for a test that looks at it longer than its flight); `more` is a function, or a
+// script's source, run in the page before its own scripts, for a caller's own counting; `viewport` is a screen to emulate,
 // as puppeteer's setViewport takes it; `server` is the page's, where it is not the browser's.
-export function open(browser, url, { frameIntervalMs = 0, more = null, viewport = null, server } = {}) {
-  return browser.open(url, { probe: frameIntervalMs, more, viewport, server });
+export function open(browser, url, { frameIntervalMs = 0, clockRate = 1, more = null, viewport = null, server } = {}) {
+  return browser.open(url, { probe: { frameIntervalMs, clockRate }, more, viewport, server });
 }
 
 export const work = (tab) => tab.work();
+
+// Waits until the page has drawn `count` frames more than it had at `since` (a work() of it).
+export const frames = (tab, count, since = { frames: 0 }) =>
+  tab.waitFor(([n, from]) => window.__work.frames >= from + n, [count, since.frames]);
+
+// Waits until the page's clock has gone `ms` on from now, and a frame has been drawn after.
+export async function pageTime(tab, ms) {
+  const since = await tab.evaluate(() => performance.now());
+  await tab.waitFor(([from, n]) => performance.now() >= from + n, [since, ms]);
+  await frames(tab, 2, await work(tab));
+}
+
+// Waits for `count` of the browser's own animation frames, whatever the page does: the time in
+// which anything the page still had to run would have run.
+export async function browserFrames(tab, count) {
+  await tab.evaluate((n) => {
+    const work = window.__work;
+    work.ticks = 0;
+    const tick = () => ++work.ticks < n && work.realFrame(tick);
+    work.realFrame(tick);
+  }, count);
+  await tab.waitFor((n) => window.__work.ticks >= n, count);
+}
 
 // The canvas as it is on screen, and when: half way through taking it, in seconds.
 export async function capture(tab) {

@@ -3,10 +3,11 @@
 // interface for the tests: Chromium and Firefox through puppeteer-core (CDP and WebDriver BiDi),
 // WebKit through WebKitWebDriver with selenium-webdriver (W3C WebDriver). Firefox and WebKit
 // draw WebGL only on an X display, so they get an Xvfb of their own.
-//   const browser = await launch('chromium' | 'firefox' | 'webkit', { webgl: true });
+//   const browser = await launch('chromium' | 'firefox' | 'webkit', { webgl: true, scripts: true });
 //   const tab = await browser.open(url, { probe, viewport }); ... await browser.close();
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync, readlinkSync } from 'node:fs';
+import { createServer } from 'node:http';
 import puppeteer from 'puppeteer-core';
 import webdriver from 'selenium-webdriver';
 import input from 'selenium-webdriver/lib/input.js';
@@ -67,9 +68,14 @@ async function listeningPort(pid, timeoutMs = 10000) {
 }
 
 // Runs in the page before its own scripts: counts the animation frames and timer callbacks that
-// run, can slow the animation frames to one every `frameIntervalMs`, and keeps what the page says
-// on its console and what it throws, and every resource it loads.
-export function probe(frameIntervalMs) {
+// run, can slow the animation frames to one every `frameIntervalMs` and the page's clock
+// (performance.now) to `clockRate` of time's, and keeps what the page says on its console, what
+// it throws and what its Content-Security-Policy refuses.
+export function probe({ frameIntervalMs = 0, clockRate = 1 } = {}) {
+  if (clockRate !== 1) {
+    const realNow = performance.now.bind(performance);
+    performance.now = () => realNow() * clockRate;
+  }
   const realFrame = window.requestAnimationFrame.bind(window);
   const realTimeout = window.setTimeout.bind(window);
   const work = (window.__work = { frames: 0, timers: 0, realFrame, said: [] });
@@ -80,6 +86,7 @@ export function probe(frameIntervalMs) {
         return;
       }
       work.lastFrame = time;
+      work.firstFrame ??= time;
       work.frames += 1;
       callback(time);
     };
@@ -100,6 +107,8 @@ export function probe(frameIntervalMs) {
   window.addEventListener('error', (event) => work.said.push(`page error: ${event.message}`));
   window.addEventListener('unhandledrejection', (event) =>
     work.said.push(`page error: ${event.reason}`));
+  document.addEventListener('securitypolicyviolation', (event) =>
+    work.said.push(`policy violation: ${event.effectiveDirective} ${event.blockedURI}`));
 }
 
 // What the tests need of a tab, whatever drives it.
@@ -109,19 +118,24 @@ class Tab {
     return this.evaluate(() => ({ frames: window.__work.frames, timers: window.__work.timers }));
   }
 
-  // What the page said or threw, and the resources it loaded from elsewhere than `origin`.
+  // What the page said or threw, and the resources it loaded from elsewhere than `origin`. (No
+  // probe runs in a WebKit page whose scripts are off, and nothing there can say anything.)
   async problems(origin) {
     const { said, elsewhere } = await this.evaluate((from) => ({
-      said: window.__work.said,
+      said: window.__work?.said ?? [],
       elsewhere: performance.getEntriesByType('resource').map((entry) => entry.name)
         .filter((name) => !name.startsWith(from)),
     }), origin);
     return [...this.reported, ...said, ...elsewhere.map((name) => `loaded ${name}`)];
   }
 
-  async waitFor(fn, timeoutMs = 2000) {
+  // Waits until fn(arg) holds in the page. The deadline only ends a wait that would hang: what
+  // is waited for is the page's own progress, however slowly this machine makes it. Asked from
+  // here, not by a poller in the page (puppeteer's runs on its animation frames, which the
+  // probe would count as the page's).
+  async waitFor(fn, arg = null, timeoutMs = 60000) {
     for (const deadline = performance.now() + timeoutMs; ; await sleep(20)) {
-      if (await this.evaluate(fn)) return;
+      if (await this.evaluate(fn, arg)) return;
       if (performance.now() > deadline) throw new Error(`waited ${timeoutMs} ms for ${fn}`);
     }
   }
@@ -147,10 +161,6 @@ class PuppeteerTab extends Tab {
     return this.page.evaluate(fn, ...args);
   }
 
-  waitFor(fn, timeoutMs = 2000) {
-    return this.page.waitForFunction(fn, { timeout: timeoutMs }).then(() => undefined);
-  }
-
   async keyDown(key) {
     await this.page.keyboard.down(key);
   }
@@ -171,10 +181,12 @@ class PuppeteerTab extends Tab {
 
   // Whether the element has one of these roles, and this accessible name if one is given, in
   // the engine's accessibility tree.
+  // Asked of the tree itself, not through puppeteer's ::-p-aria selector, which first runs a
+  // script of its own in the page: one that never returns in a Firefox with scripts off.
   async accessible(selector, roles, name = null) {
+    const root = await this.page.$('html');
     for (const role of roles) {
-      const named = name === null ? '' : `[name=${JSON.stringify(name)}]`;
-      for (const node of await this.page.$$(`::-p-aria(${named}[role="${role}"])`)) {
+      for await (const node of root.queryAXTree(name ?? undefined, role)) {
         if (await node.evaluate((element, css) => element.matches(css), selector)) return true;
       }
     }
@@ -188,7 +200,7 @@ class PuppeteerTab extends Tab {
 
 // Chromium and Firefox, through puppeteer-core.
 class PuppeteerBrowser {
-  static async launch(engine, { webgl = true } = {}) {
+  static async launch(engine, { webgl = true, scripts = true } = {}) {
     if (engine === 'chromium') {
       const args = [
         '--use-angle=swiftshader', // WebGL on the CPU, the same on every machine
@@ -199,6 +211,7 @@ class PuppeteerBrowser {
         '--no-first-run',
       ];
       if (!webgl) args.push('--disable-webgl');
+      if (!scripts) args.push('--blink-settings=scriptEnabled=false');
       if (process.getuid?.() === 0) args.push('--no-sandbox'); // Chromium will not start as root otherwise
       const executablePath = find('CHROMIUM', ['chromium', 'chromium-browser', 'google-chrome']);
       return new PuppeteerBrowser(await puppeteer.launch({ executablePath, headless: true, args }), null);
@@ -208,7 +221,8 @@ class PuppeteerBrowser {
     const browser = await puppeteer.launch({
       browser: 'firefox', executablePath, headless: true,
       env: { ...process.env, DISPLAY: x.display },
-      extraPrefsFirefox: webgl ? {} : { 'webgl.disabled': true },
+      extraPrefsFirefox: { ...(webgl ? {} : { 'webgl.disabled': true }),
+                           ...(scripts ? {} : { 'javascript.enabled': false }) },
     });
     return new PuppeteerBrowser(browser, x);
   }
@@ -227,7 +241,7 @@ class PuppeteerBrowser {
     return this.browser.wsEndpoint();
   }
 
-  async open(url, { probe: probeOptions = 0, more = null, viewport = null } = {}) {
+  async open(url, { probe: probeOptions = {}, more = null, viewport = null } = {}) {
     const page = await this.browser.newPage();
     const tab = new PuppeteerTab(page);
     if (viewport) await page.setViewport(viewport);
@@ -312,7 +326,7 @@ class WebDriverTab extends Tab {
 // gets a browser of its own; and the window will not go below 447 px wide, so a narrower
 // screen is a frame of that size in the window, with the page in it.
 class WebDriverBrowser {
-  static async launch(engine, { webgl = true, scale = 1, server = null } = {}) {
+  static async launch(engine, { webgl = true, scripts = true, scale = 1, server = null } = {}) {
     const x = await startXvfb();
     const driver = spawn(find('WEBKITWEBDRIVER', ['WebKitWebDriver']), ['--port=0'], {
       env: { ...process.env, DISPLAY: x.display, GDK_SCALE: String(scale) }, stdio: 'ignore',
@@ -321,11 +335,13 @@ class WebDriverBrowser {
       const port = await listeningPort(driver.pid);
       const args = ['--automation'];
       if (!webgl) args.push('--enable-webgl=false');
+      // The page's scripts off; WebDriver's own still run.
+      if (!scripts) args.push('--enable-javascript-markup=false');
       const session = await new Builder().usingServer(`http://127.0.0.1:${port}/`).withCapabilities({
         browserName: 'MiniBrowser',
         'webkitgtk:browserOptions': { binary: find('MINIBROWSER', ['MiniBrowser'], libexec('MiniBrowser')), args },
       }).build();
-      return new WebDriverBrowser({ x, driver, session, webgl, scale, server });
+      return new WebDriverBrowser({ x, driver, session, webgl, scripts, scale, server });
     } catch (error) {
       driver.kill();
       x.close();
@@ -341,34 +357,56 @@ class WebDriverBrowser {
     return `WebKitGTK ${(await this.session.getCapabilities()).get('browserVersion')}`;
   }
 
-  async open(url, { probe: probeOptions = 0, more = null, viewport = null, server = this.server } = {}) {
+  async open(url, { probe: probeOptions = {}, more = null, viewport = null, server = this.server } = {}) {
     const scale = viewport?.deviceScaleFactor ?? 1;
     if (scale !== this.scale) {
       this.other ??= {};
-      this.other[scale] ??= await WebDriverBrowser.launch('webkit', { webgl: this.webgl, scale, server });
+      this.other[scale] ??= await WebDriverBrowser.launch('webkit', { webgl: this.webgl, scripts: this.scripts,
+                                                                       scale, server });
       return this.other[scale].open(url, { probe: probeOptions, more, viewport, server });
     }
     // WebDriver cannot run a script before the page's own, so the page's server puts the probe
     // at the top of its head.
-    server.inject = `(${probe})(${JSON.stringify(probeOptions)});${more ? `(${more})();` : ''}`;
+    const extra = typeof more === 'string' ? more : more ? `(${more})();` : '';
+    server.inject = `(${probe})(${JSON.stringify(probeOptions)});${extra}`;
     let frame = null;
     if (viewport && viewport.width < 447) {
       const { width, height } = viewport;
-      await this.session.get(`data:text/html,<body style="margin:0"><iframe src="${url}" ` +
-                             `style="border:0;display:block" width="${width}" height="${height}"></iframe>`);
+      await this.session.get(await this.holder(`<!doctype html><body style="margin:0"><iframe src="${url}" ` +
+                             `style="border:0;display:block" width="${width}" height="${height}"></iframe>`));
       const element = await this.session.findElement(By.css('iframe'));
       frame = await element.getRect();
       await this.session.switchTo().frame(element);
-      await new WebDriverTab(this, frame).waitFor(() => document.readyState === 'complete', 10000);
+      // Until the page comes, the frame holds a blank document that is complete too.
+      await new WebDriverTab(this, frame).waitFor(() => location.protocol === 'http:' && document.readyState === 'complete');
     } else {
-      if (viewport) await this.session.manage().window().setRect({ width: viewport.width, height: viewport.height });
+      if (viewport) {
+        // The window's size, less its own frame and bars, is the viewport's.
+        const window = this.session.manage().window();
+        await window.setRect({ width: viewport.width, height: viewport.height });
+        const [width, height] = await this.session.executeScript('return [innerWidth, innerHeight]');
+        await window.setRect({ width: 2 * viewport.width - width, height: 2 * viewport.height - height });
+      }
       await this.session.get(url);
     }
     return new WebDriverTab(this, frame);
   }
 
+  // The address of `page`, served by a server of this browser's own. (A data: URL would do, but
+  // that WebKit gives it the policy of the page it showed before, which lets in no frame.)
+  async holder(page) {
+    if (!this.holding) {
+      this.holding = createServer((request, response) =>
+        response.writeHead(200, { 'Content-Type': 'text/html' }).end(this.holding.page));
+      await new Promise((ready) => this.holding.listen(0, '127.0.0.1', ready));
+    }
+    this.holding.page = page;
+    return `http://127.0.0.1:${this.holding.address().port}/`;
+  }
+
   async close() {
     for (const other of Object.values(this.other ?? {})) await other.close();
+    await new Promise((closed) => (this.holding ? this.holding.close(closed) : closed()));
     await this.session.quit().catch(() => {});
     this.driver.kill();
     this.x.close();

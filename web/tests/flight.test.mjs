@@ -33,7 +33,7 @@ test('the page is titled hello glut, has one black 400x400 canvas with the focus
   const lit = web.litRegion(image);
   assert.ok(lit.count < 100, `more than the arrow is lit: ${lit.count} pixels`);
   assert.deepEqual(server.served.map(({ path, status }) => `${path} ${status}`), ['/ 200']);
-  await web.sleep(500);
+  await web.frames(tab, 10); // well into its run: anything said on the way is said
   assert.deepEqual(await tab.problems(server.url), []);
   await tab.close();
 });
@@ -59,10 +59,7 @@ test('the 7x13 px arrow rises from the centre at 66.7 px/s, is gone after 3.1 s,
   const gone = flight.goneAt - flight.centreAt;
   assert.ok(gone > 2.95 && gone < 3.5, `gone ${gone} s after the centre`);
 
-  const before = await web.work(tab);
-  await web.sleep(1000);
-  const later = await web.work(tab);
-  assert.ok(later.frames - before.frames >= 20, `${later.frames - before.frames} frames in 1 s`);
+  await web.frames(tab, 20, await web.work(tab));
   assert.equal(web.litRegion((await web.capture(tab)).image).count, 0, 'something came back');
   assert.deepEqual(await tab.problems(server.url), []);
   await tab.close();

@@ -21,7 +21,7 @@ async function type(tab, keys) {
 
 test('keys other than q change nothing; q ends it with status 0, and then no frame or timer runs', async () => {
   const tab = await web.open(browser, server.url);
-  await web.sleep(300);
+  await web.frames(tab, 2);
   const running = await status(tab);
   let top = await shipTop(tab);
   assert.notEqual(top, null, 'the ship is not there');
@@ -30,17 +30,16 @@ test('keys other than q change nothing; q ends it with status 0, and then no fra
   for (const keys of strokes) {
     const before = await web.work(tab);
     await type(tab, keys);
-    await web.sleep(150);
+    await web.frames(tab, 3, before); // the key has been seen, and drawing went on after it
     assert.equal(await status(tab), running, `${keys.join('+')} changed the page`);
-    const after = (await web.work(tab)).frames - before.frames;
-    assert.ok(after >= 3, `only ${after} frames after ${keys.join('+')}`);
     // The flight goes on: higher each time, its nose held at the top row while it leaves, and
-    // once gone, gone, having been near the top. How far it gets depends on how fast this
-    // machine types.
+    // once gone, gone, and only when by the page's clock its tail has left (3.1 s after the
+    // centre). How far it gets between keys depends on how fast this machine types.
     const now = await shipTop(tab);
     const flying = now !== null && top !== null && (now < top || now === 0);
-    assert.ok(flying || (now === null && (top === null || top < 40)),
-              `after ${keys.join('+')} the ship's top row went from ${top} to ${now}`);
+    const flown = await tab.evaluate(() => (performance.now() - window.__work.firstFrame) / 1000);
+    assert.ok(flying || (now === null && (top === null || flown > 2.9)),
+              `after ${keys.join('+')} the ship's top row went from ${top} to ${now}, ${flown} s in`);
     top = now;
   }
 
@@ -48,10 +47,10 @@ test('keys other than q change nothing; q ends it with status 0, and then no fra
   await tab.waitFor(() => /ended/.test(document.querySelector('#status').textContent));
   assert.equal(await status(tab), 'hello-glut ended with status 0');
   // What the runtime had already queued when q came may still land, and finds nothing to do.
-  await web.sleep(100);
+  await web.browserFrames(tab, 2);
   const ended = await web.work(tab);
   await type(tab, ['q']);
-  await web.sleep(1000);
+  await web.browserFrames(tab, 60);
   assert.deepEqual(await web.work(tab), ended, 'frames or timers ran after the end');
   assert.deepEqual(await tab.problems(server.url), []);
   await tab.close();

@@ -14,6 +14,10 @@ const press = async (tab, key) => {
   await tab.keyUp(key);
 };
 
+// The page's clock at a quarter of time's, where a test looks at the ship, not at its speed: in
+// view for 12 s, however long this machine takes to look.
+const slowed = 0.25;
+
 // Every row of the arrow, from its nose down to its tail, has a lit pixel: no line broke up.
 function unbroken(image, arrow) {
   for (let y = arrow.top; y <= arrow.bottom; y++) {
@@ -29,8 +33,8 @@ function unbroken(image, arrow) {
 
 test('at device pixel ratio 2 the arrow is drawn in sharp white blocks, 14x26 device pixels', async () => {
   const tab = await web.open(browser, server.url,
-                               { viewport: { width: 800, height: 600, deviceScaleFactor: 2 } });
-  await web.sleep(300);
+                             { viewport: { width: 800, height: 600, deviceScaleFactor: 2 }, clockRate: slowed });
+  await web.frames(tab, 2);
   const { image } = await web.capture(tab);
   const arrow = web.litRegion(image);
   console.log(`${engine}, ratio 2: canvas ${image.width}x${image.height} device px, arrow ` +
@@ -51,7 +55,7 @@ test('at device pixel ratio 2 the arrow is drawn in sharp white blocks, 14x26 de
 for (const deviceScaleFactor of [1, 2]) {
   test(`on a 360x640 touch screen at ratio ${deviceScaleFactor} the whole view fits, the ship rises unbroken, and a tap on Quit ends it`, async () => {
     const viewport = { width: 360, height: 640, deviceScaleFactor, isMobile: true, hasTouch: true };
-    const tab = await web.open(browser, server.url, { viewport });
+    const tab = await web.open(browser, server.url, { viewport, clockRate: slowed });
     const fit = await tab.evaluate(() => {
       const box = document.querySelector('canvas').getBoundingClientRect();
       return { box: [box.left, box.top, box.right, box.bottom, box.width, box.height],
@@ -66,7 +70,7 @@ for (const deviceScaleFactor of [1, 2]) {
 
     let previous = null;
     for (let look = 0; look < 3; look++) {
-      await web.sleep(250);
+      await web.pageTime(tab, 150); // 10 px higher
       const { image } = await web.capture(tab);
       const arrow = web.litRegion(image);
       assert.ok(arrow.count > 0, 'the ship is not there');
@@ -82,30 +86,44 @@ for (const deviceScaleFactor of [1, 2]) {
   });
 }
 
-test('in a 400x500 window the whole view, the hint and the quit control are in view at once', async () => {
-  const tab = await web.open(browser, server.url, { viewport: { width: 400, height: 500 } });
-  const boxes = await tab.evaluate(() => Object.fromEntries(['canvas', '#status', '#quit'].map((selector) => {
-    const box = document.querySelector(selector).getBoundingClientRect();
-    return [selector, [box.left, box.top, box.right, box.bottom]];
-  })));
-  console.log(`${engine}, 400x500: ${JSON.stringify(boxes)}`);
-  for (const [selector, [left, top, right, bottom]] of Object.entries(boxes)) {
-    assert.ok(left >= 0 && top >= 0 && right <= 400 && bottom <= 500, `${selector} at ${left},${top}-${right},${bottom}`);
-  }
-  await tab.close();
-});
+for (const [name, viewport] of [['a 400x500 window', { width: 400, height: 500 }],
+                                ['a 640x360 phone held sideways', { width: 640, height: 360, isMobile: true, hasTouch: true }]]) {
+  test(`in ${name} the whole square view, the hint and the quit control are in view at once, without scrolling`, async () => {
+    const tab = await web.open(browser, server.url, { viewport });
+    const seen = await tab.evaluate(() => ({
+      boxes: Object.fromEntries(['canvas', '#status', '#quit'].map((selector) => {
+        const box = document.querySelector(selector).getBoundingClientRect();
+        return [selector, [box.left, box.top, box.right, box.bottom]];
+      })),
+      page: [document.documentElement.scrollWidth, document.documentElement.scrollHeight],
+      view: [window.innerWidth, window.innerHeight],
+    }));
+    console.log(`${engine}, ${name}: ${JSON.stringify(seen)}`);
+    assert.deepEqual(seen.view, [viewport.width, viewport.height]);
+    for (const [selector, [left, top, right, bottom]] of Object.entries(seen.boxes)) {
+      assert.ok(left >= 0 && top >= 0 && right <= viewport.width && bottom <= viewport.height,
+                `${selector} at ${left},${top}-${right},${bottom}`);
+    }
+    const [left, top, right, bottom] = seen.boxes.canvas;
+    assert.equal(right - left, bottom - top, 'the view is not square');
+    assert.ok(seen.page[0] <= seen.view[0] && seen.page[1] <= seen.view[1], `the page scrolls: ${seen.page}`);
+    await tab.close();
+  });
+}
 
 for (const [key, name] of [['Enter', 'Enter'], [' ', 'Space']]) {
-  test(`Tab reaches the quit control, and ${name} there ends it with status 0; other keys there do not`, async () => {
+  test(`Tab reaches the quit control, and ${name} there ends it with status 0, the focus on that word; other keys there do not`, async () => {
     const tab = await web.open(browser, server.url);
     await press(tab, 'Tab');
     assert.equal(await tab.evaluate(() => document.activeElement.id), 'quit');
+    const before = await web.work(tab);
     for (const other of ['a', 'Q', 'Escape']) await press(tab, other);
-    await web.sleep(150);
+    await web.frames(tab, 3, before);
     assert.equal(await status(tab), 'Press q to quit.', 'a key other than q ended it');
     await press(tab, key);
     await ended(tab);
     assert.equal(await status(tab), 'hello-glut ended with status 0');
+    assert.equal(await tab.evaluate(() => document.activeElement.id), 'status');
     assert.deepEqual(await tab.problems(server.url), []);
     await tab.close();
   });

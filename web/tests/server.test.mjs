@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The page's server under bad requests: each gets its answer and the server lives on; and a
-// start that cannot work says why in one line and fails.
+// The page's server under bad requests: each gets its answer and the server lives on; what it
+// sends with a page; and a start that cannot work says why in one line and fails.
 //   node server.test.mjs
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer, connect } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -12,6 +13,7 @@ import { once } from 'node:events';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { gunzipSync } from 'node:zlib';
+import { serve } from '../serve.mjs';
 
 const serveScript = fileURLToPath(new URL('../serve.mjs', import.meta.url));
 const page = '<!doctype html><title>hello glut</title>';
@@ -147,6 +149,42 @@ test('the page goes in gzip to a client that takes it, and again only when it ha
     assert.equal(changed.body, `${page}<p>the next release`);
   } finally {
     writeFileSync(join(site, 'index.html'), page);
+  }
+});
+
+test('a page goes with the policy written beside it, and with the one a test gives in its place', async () => {
+  const header = (reply, name) =>
+    reply.headers.find((h) => h.startsWith(`${name}: `))?.slice(name.length + 2);
+  const without = await exchange(get('/'));
+  assert.equal(header(without, 'content-security-policy'), undefined, 'a policy where none was written');
+  const own = "default-src 'none'; script-src 'sha256-AAAA'";
+  writeFileSync(join(site, 'index.html.csp'), `${own}\n`);
+  writeFileSync(join(site, 'script.js'), '');
+  try {
+    const reply = await exchange(get('/'));
+    assert.equal(header(reply, 'content-security-policy'), own.toLowerCase());
+    // A client that kept the page under no policy gets it again, under this one.
+    const kept = await exchange(get('/', 'GET', `If-None-Match: ${header(without, 'etag')}\r\n`));
+    assert.equal(kept.status, 200);
+    assert.equal(header(await exchange(get('/script.js')), 'content-security-policy'), undefined);
+
+    // In the tests' own server: another policy, and the hash of a script put in the page.
+    const tests = await serve(site);
+    try {
+      const policy = async () => (await fetch(tests.url)).headers.get('content-security-policy');
+      tests.policy = "default-src 'self'";
+      assert.equal(await policy(), "default-src 'self'");
+      tests.inject = 'probe()';
+      const hash = `'sha256-${createHash('sha256').update('probe()').digest('base64')}'`;
+      assert.equal(await policy(), `default-src 'self'; script-src 'self' ${hash}`);
+      tests.policy = null;
+      assert.equal(await policy(), `default-src 'none'; script-src 'sha256-AAAA' ${hash}`);
+    } finally {
+      await tests.close();
+    }
+  } finally {
+    rmSync(join(site, 'index.html.csp'));
+    rmSync(join(site, 'script.js'));
   }
 });
 

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# testbed.sh TARBALL: a clean machine to install the package on, packed in TARBALL (.tar.gz) for
+# piuparts and autopkgtest: a minimal root (mmdebstrap's minbase) of this machine's Debian
+# release, from the archive and suites this machine uses, that installs no Recommends, so that
+# what the package and its tests need comes from their Depends alone. testbed.sh --remove TARBALL.
+set -euo pipefail
+as_root=()
+[[ $EUID -eq 0 ]] || as_root=(sudo)
+if [[ $1 == --remove ]]; then
+    "${as_root[@]}" rm -f "$2"
+    exit
+fi
+tarball=$1
+release=$(. /etc/os-release && echo "$VERSION_CODENAME")
+sources=$(apt-get indextargets --format '$(IDENTIFIER) $(REPO_URI) $(RELEASE) $(COMPONENT)' |
+    awk -v r="$release" '$1 == "Packages" && $4 == "main" &&
+                         ($3 == r || $3 == r "-updates" || $3 == r "-security") {
+                             print "deb " $2 " " $3 " main" }' | sort -u)
+[[ -n $sources ]] || { echo "FAIL: this machine names no Debian archive for $release"; exit 1; }
+mkdir -p "$(dirname "$tarball")"
+"${as_root[@]}" rm -f "$tarball"
+# No service starts when a package is installed there.
+"${as_root[@]}" mmdebstrap --variant=minbase --quiet --aptopt='APT::Install-Recommends "false"' \
+    --customize-hook='printf "#!/bin/sh\nexit 101\n" >"$1/usr/sbin/policy-rc.d"' \
+    --customize-hook='chmod +x "$1/usr/sbin/policy-rc.d"' \
+    "$release" "$tarball" - <<<"$sources"
+echo "testbed: Debian $release, minbase, $(du -h "$tarball" | cut -f1)"
