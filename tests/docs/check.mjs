@@ -2,7 +2,8 @@
 // node tests/docs/check.mjs links|names|manpage|lint
 //   links    every relative link and picture of every page leads to a file, and to a heading of
 //            it where it names one
-//   names    every file, folder, preset, label, set-up task and script step a page names exists
+//   names    every file, folder, preset, label, set-up task and script step a page names exists,
+//            every list of architectures or steps it writes is whole, every label has its section
 //   manpage  every option the pages give the program is one the manual page describes
 //   lint     markdownlint, with the settings in .markdownlint-cli2.jsonc
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -41,10 +42,20 @@ function checkLinks() {
 }
 
 // The names a page gives in `code`, with what each must be.
-const presets = new Set(JSON.parse(read('CMakePresets.json')).configurePresets.map((p) => p.name));
-// Debian's other architectures: each a preset, a label, a set-up task and a step of its own.
-const architectures = read('scripts/test').match(/^known=\(([^)]*)\)/m)[1].trim().split(/\s+/);
-const cmakeFiles = tracked.filter((f) => /(CMakeLists\.txt|\.cmake)$/.test(f)).map(read).join('\n');
+const presetsOf = (kind) => new Set(JSON.parse(read('CMakePresets.json'))[kind].map((p) => p.name));
+const presets = presetsOf('configurePresets');
+const presetKinds = [[/cmake --build --preset[ =]([\w-]+)/g, presetsOf('buildPresets'), 'build'],
+  [/ctest --preset[ =]([\w-]+)/g, presetsOf('testPresets'), 'test']];
+// The builds beside the main one, each a set-up task and a step of its own; a Debian
+// architecture's is also a preset and a label.
+const builds = read('scripts/builds').split('\n').filter((line) => line && !line.startsWith('#'))
+  .map((line) => {
+    const [name, kind, runs, in12, in13] = line.split(/\s+/);
+    return { name, kind, runs, in12, in13 };
+  });
+const architectures = builds.filter((b) => b.kind === 'debian').map((b) => b.name);
+const cmakeFiles = tracked.filter((f) => /(CMakeLists\.txt|\.cmake)$/.test(f)).map(read)
+  .join('\n').replace(/^\s*#.*$/gm, '');
 const labels = new Set([
   ...[...cmakeFiles.matchAll(/LABELS\s+"?([a-z0-9_;]+)"?/g)].flatMap((m) => m[1].split(';')),
   ...[...cmakeFiles.matchAll(/\bLABEL\s+([a-z0-9_]+)/g)].map((m) => m[1]),
@@ -52,9 +63,11 @@ const labels = new Set([
   ...architectures,
 ]);
 const setupTasks = new Set([...read('scripts/setup').matchAll(/^\s+\[([a-z0-9-]+)\]=/gm)]
-  .map((m) => m[1]).concat(architectures));
-const testSteps = new Set(read('scripts/test').match(/^valid=\(([^)]*)\)/m)[1].split(/\s+/)
-  .filter((step) => !step.includes('$')).concat(architectures));
+  .map((m) => m[1]).concat(builds.map((b) => b.name)));
+// In their order: the steps before the builds, the builds, the steps after them.
+const stepList = read('scripts/test').match(/^valid=\(([^)]*)\)/m)[1].split(/\s+/)
+  .flatMap((step) => (step.includes('$') ? builds.map((b) => b.name) : [step]));
+const testSteps = new Set(stepList);
 const folders = new Set(tracked.flatMap((f) => f.split('/').slice(0, -1)
   .map((_, i, parts) => parts.slice(0, i + 1).join('/'))));
 const topLevel = new Set(tracked.map((f) => f.split('/')[0]));
@@ -92,10 +105,62 @@ function checkName(page, span) {
   }
 }
 
+// A list that a page writes of architectures or of steps is a whole one of the source's: every
+// architecture, or a release's; every step, or a release's. A shorter run of names is a choice
+// the page explains, and is not checked.
+const inRelease = (release) => (b) => b[release] !== '-';
+const architectureLists = [architectures,
+  ...['in12', 'in13'].map((r) => builds.filter((b) => b.kind === 'debian' && inRelease(r)(b))
+    .map((b) => b.name))].map((list) => [...list].sort().join(' '));
+const stepLists = [stepList, ...['in12', 'in13'].map((r) => stepList.filter((step) =>
+  !builds.some((b) => b.name === step) || builds.some((b) => b.name === step && inRelease(r)(b))))]
+  .map((list) => list.join(' '));
+const architectureRun = new RegExp(`\\b(?:${architectures.join('|')})\\b\`?(?:(?:,?\\s+and\\s+|,\\s+|\\s+)\`?`
+  + `(?:${architectures.join('|')})\\b\`?)+`, 'g');
+
+function checkLists(page, text) {
+  if (page === 'CHANGELOG.md') return; // what each release had, then
+  for (const [run] of text.matchAll(architectureRun)) {
+    const names = run.match(new RegExp(architectures.join('|'), 'g'));
+    if (names.length >= 5 && !architectureLists.includes([...names].sort().join(' '))) {
+      problems.push(`${page}: the architectures "${run.replace(/\s+/g, ' ')}" are not all of scripts/builds`
+        + ` (${architectures.join(' ')}), nor a release's`);
+    }
+  }
+  for (const [, span] of text.matchAll(/`([a-z0-9 ]+)`/g)) {
+    const words = span.split(' ');
+    if (words.length >= 4 && words.every((w) => testSteps.has(w)) && !stepLists.includes(span)
+        && !words.every((w) => architectures.includes(w))) {
+      problems.push(`${page}: the steps \`${span}\` are not all of scripts/test's`
+        + ` (${stepList.join(' ')}), in order, nor a release's`);
+    }
+  }
+}
+
 function checkNames() {
+  // Build and test presets, in code blocks too.
+  for (const page of pages) {
+    for (const [pattern, known, kind] of presetKinds) {
+      for (const [command, preset] of read(page).matchAll(pattern)) {
+        if (!known.has(preset)) problems.push(`${page}: \`${command}\`: no ${kind} preset ${preset}`);
+      }
+    }
+  }
+  const crossPresets = JSON.parse(read('CMakePresets.json')).configurePresets
+    .filter((p) => p.inherits === 'cross').map((p) => p.name);
+  if (crossPresets.join(' ') !== architectures.join(' ')) {
+    problems.push(`CMakePresets.json: the presets that inherit cross, ${crossPresets.join(' ')}, `
+      + `are not the architectures of scripts/builds, ${architectures.join(' ')}`);
+  }
+  const sections = new Set([...read('docs/testing.md').matchAll(/^### `([a-z0-9_]+)`/gm)]
+    .map((m) => m[1]).concat(architectures));
+  for (const label of labels) {
+    if (!sections.has(label)) problems.push(`docs/testing.md: no section for the label ${label}`);
+  }
   for (const page of pages) {
     const text = prose(read(page));
     for (const [, span] of text.matchAll(/`([^`\n]+)`/g)) checkName(page, span);
+    checkLists(page, text);
     // A label's own section is headed by its name.
     if (page === 'docs/testing.md') {
       for (const [, label] of text.matchAll(/^### `([a-z0-9_]+)`/gm)) {

@@ -14,11 +14,13 @@ export function launch(engine, server, options = {}) {
 }
 
 // Opens the page. `frameIntervalMs` slows its animation frames, `clockRate` its clock (and so
-// the ship, for a test that looks at it longer than its flight); `more` is a function, or a
-// script's source, run in the page before its own scripts, for a caller's own counting; `viewport` is a screen to emulate,
-// as puppeteer's setViewport takes it; `server` is the page's, where it is not the browser's.
-export function open(browser, url, { frameIntervalMs = 0, clockRate = 1, more = null, viewport = null, server } = {}) {
-  return browser.open(url, { probe: { frameIntervalMs, clockRate }, more, viewport, server });
+// the ship, for a test that looks at it longer than its flight); `heldClock` holds that clock at
+// 0 until setClock moves it; `more` is a function, or a script's source, run in the page before
+// its own scripts, for a caller's own counting; `viewport` is a screen to emulate, as
+// puppeteer's setViewport takes it; `server` is the page's, where it is not the browser's.
+export function open(browser, url,
+                     { frameIntervalMs = 0, clockRate = 1, heldClock = false, more = null, viewport = null, server } = {}) {
+  return browser.open(url, { probe: { frameIntervalMs, clockRate, heldClock }, more, viewport, server });
 }
 
 export const work = (tab) => tab.work();
@@ -32,6 +34,13 @@ export async function pageTime(tab, ms) {
   const since = await tab.evaluate(() => performance.now());
   await tab.waitFor(([from, n]) => performance.now() >= from + n, [since, ms]);
   await frames(tab, 2, await work(tab));
+}
+
+// Sets a held clock (see open) to `ms`, and waits until a frame has been drawn at that time.
+export async function setClock(tab, ms) {
+  const since = await work(tab);
+  await tab.evaluate((to) => { window.__work.now = to; }, ms);
+  await frames(tab, 2, since);
 }
 
 // Waits for `count` of the browser's own animation frames, whatever the page does: the time in

@@ -69,16 +69,19 @@ async function listeningPort(pid, timeoutMs = 10000) {
 
 // Runs in the page before its own scripts: counts the animation frames and timer callbacks that
 // run, can slow the animation frames to one every `frameIntervalMs` and the page's clock
-// (performance.now) to `clockRate` of time's, and keeps what the page says on its console, what
-// it throws and what its Content-Security-Policy refuses.
-export function probe({ frameIntervalMs = 0, clockRate = 1 } = {}) {
-  if (clockRate !== 1) {
+// (performance.now) to `clockRate` of time's, or hold that clock where a test sets it
+// (`heldClock`, from 0), and keeps what the page says on its console, what it throws and what
+// its Content-Security-Policy refuses.
+export function probe({ frameIntervalMs = 0, clockRate = 1, heldClock = false } = {}) {
+  const realFrame = window.requestAnimationFrame.bind(window);
+  const realTimeout = window.setTimeout.bind(window);
+  const work = (window.__work = { frames: 0, timers: 0, realFrame, said: [], now: 0 });
+  if (heldClock) {
+    performance.now = () => work.now;
+  } else if (clockRate !== 1) {
     const realNow = performance.now.bind(performance);
     performance.now = () => realNow() * clockRate;
   }
-  const realFrame = window.requestAnimationFrame.bind(window);
-  const realTimeout = window.setTimeout.bind(window);
-  const work = (window.__work = { frames: 0, timers: 0, realFrame, said: [] });
   window.requestAnimationFrame = (callback) => {
     const when = (time) => {
       if (time - (work.lastFrame ?? -Infinity) < frameIntervalMs - 1) {
