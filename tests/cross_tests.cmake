@@ -4,11 +4,11 @@
 # shim built for it too, since the shim goes into the program's process; its Debian package,
 # built by dpkg-buildpackage with its unit tests and checked as the native one is; and its
 # hardened build.
-#   hello_glut_cross_tests(ARCH arch [ENVIRONMENT NAME=value...] [EXCLUDE row...] [NO_UNPACKED_RUN])
+#   hello_glut_cross_tests(ARCH arch [ENVIRONMENT NAME=value...])
 include(${CMAKE_CURRENT_LIST_DIR}/e2e_table.cmake)
 
 function(hello_glut_cross_tests)
-    cmake_parse_arguments(PARSE_ARGV 0 cross "NO_UNPACKED_RUN" "ARCH" "ENVIRONMENT;EXCLUDE")
+    cmake_parse_arguments(PARSE_ARGV 0 cross "" "ARCH" "ENVIRONMENT")
     set(arch ${cross_ARCH})
     add_library(frame_shim MODULE ${PROJECT_SOURCE_DIR}/tests/support/frame_shim.cpp)
     target_include_directories(frame_shim PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
@@ -25,7 +25,7 @@ function(hello_glut_cross_tests)
     # Every test here that starts a program may preload the shim into it.
     list(APPEND cross_ENVIRONMENT HELLO_GLUT_FRAME_SHIM=$<TARGET_FILE:frame_shim>)
     hello_glut_e2e_table(LABEL ${arch} PROGRAM $<TARGET_FILE:hello-glut>
-                         ENVIRONMENT ${cross_ENVIRONMENT} EXCLUDE ${cross_EXCLUDE})
+                         ENVIRONMENT ${cross_ENVIRONMENT})
 
     # The colour row against the ship drawn without GLUT, to tell the GL's faults from the rest.
     find_package(X11 REQUIRED)
@@ -37,6 +37,12 @@ function(hello_glut_cross_tests)
              COMMAND ${HELLO_GLUT_TESTS}/e2e_test --gtest_filter=${row})
     set_tests_properties(${arch}.without_glut.${row} PROPERTIES LABELS ${arch} RUN_SERIAL TRUE
         ENVIRONMENT "HELLO_GLUT_PROGRAM=$<TARGET_FILE:glx_arrow>;${cross_ENVIRONMENT}")
+    # Where the build lacks what the row needs, the fault is the GL's, and this fails the same
+    # way, as CTest expects: once it passes, Mesa (or qemu-user) has mended it.
+    hello_glut_rows_left_out(${arch} left_out)
+    if(row IN_LIST left_out)
+        set_tests_properties(${arch}.without_glut.${row} PROPERTIES WILL_FAIL TRUE)
+    endif()
 
     set(tests ${PROJECT_SOURCE_DIR}/tests)
     set(packages ${CMAKE_BINARY_DIR}/debian-packages)
@@ -49,14 +55,16 @@ function(hello_glut_cross_tests)
                  COMMAND ${tests}/package_check_test.sh ${check} ${packages} ${arch})
         list(APPEND checks ${arch}.package.passes_${check})
     endforeach()
-    if(NOT cross_NO_UNPACKED_RUN)
-        add_test(NAME ${arch}.package.runs_when_unpacked
-                 COMMAND ${CMAKE_COMMAND} -DARCHIVE=${packages}/src/hello-glut_${PROJECT_VERSION}_${arch}.deb
-                         -DPROGRAM=usr/bin/hello-glut -DE2E_TEST=${HELLO_GLUT_TESTS}/e2e_test
-                         -P ${tests}/unpacked_runs.cmake)
-        set_tests_properties(${arch}.package.runs_when_unpacked PROPERTIES RUN_SERIAL TRUE
-                             ENVIRONMENT "${cross_ENVIRONMENT}") # as the table above
-        list(APPEND checks ${arch}.package.runs_when_unpacked)
+    # The unpacked program is tried by the row that quits, and left out with it.
+    add_test(NAME ${arch}.package.runs_when_unpacked
+             COMMAND ${CMAKE_COMMAND} -DARCHIVE=${packages}/src/hello-glut_${PROJECT_VERSION}_${arch}.deb
+                     -DPROGRAM=usr/bin/hello-glut -DE2E_TEST=${HELLO_GLUT_TESTS}/e2e_test
+                     -P ${tests}/unpacked_runs.cmake)
+    set_tests_properties(${arch}.package.runs_when_unpacked PROPERTIES RUN_SERIAL TRUE
+                         ENVIRONMENT "${cross_ENVIRONMENT}") # as the table above
+    list(APPEND checks ${arch}.package.runs_when_unpacked)
+    if(HelloGlut.QuitsWithStatusZeroOnQAndHasWrittenNothing IN_LIST left_out)
+        set_tests_properties(${arch}.package.runs_when_unpacked PROPERTIES DISABLED TRUE)
     endif()
     add_test(NAME ${arch}.hardened_as_the_project_builds
              COMMAND ${tests}/hardening_test.sh ${CMAKE_BINARY_DIR})

@@ -1,17 +1,18 @@
 # SPDX-License-Identifier: MIT
 # The end-to-end table against another build of the program (arm64, Windows): the very rows of
 # the native tests, run by their own binary (e2e_test, in HELLO_GLUT_TESTS), pointed at this
-# build's program. A row that cannot apply to the build is left out by name, with its reason
-# where the build calls this, and so in the README.
-#   hello_glut_e2e_table(LABEL label PROGRAM path [LAUNCHER command] [FRAME_SHIM path]
-#                        [EXCLUDE row...] [ENVIRONMENT NAME=value...] [FIXTURES fixture...])
+# build's program. A row that needs what the build lacks (tests/rows, tests/lacks) is left out,
+# and stays in the run as a disabled test of its name.
+#   hello_glut_e2e_table(LABEL build PROGRAM path [LAUNCHER command] [FRAME_SHIM path]
+#                        [ENVIRONMENT NAME=value...] [FIXTURES fixture...])
 include(GoogleTest)
+include(${CMAKE_CURRENT_LIST_DIR}/rows.cmake)
 set(HELLO_GLUT_TESTS ${PROJECT_SOURCE_DIR}/build/tests CACHE PATH
     "The tests folder of a native build with its tests, whose e2e_test drives this build's program")
 
 function(hello_glut_e2e_table)
     cmake_parse_arguments(PARSE_ARGV 0 table "" "LABEL;PROGRAM;LAUNCHER;FRAME_SHIM"
-                          "EXCLUDE;ENVIRONMENT;FIXTURES")
+                          "ENVIRONMENT;FIXTURES")
     set(runner e2e_table_${table_LABEL})
     add_executable(${runner} IMPORTED)
     set_target_properties(${runner} PROPERTIES IMPORTED_LOCATION ${HELLO_GLUT_TESTS}/e2e_test)
@@ -23,7 +24,12 @@ function(hello_glut_e2e_table)
     if(table_FRAME_SHIM)
         list(APPEND environment HELLO_GLUT_FRAME_SHIM=${table_FRAME_SHIM})
     endif()
-    list(JOIN table_EXCLUDE ":" excluded)
+    hello_glut_rows_left_out(${table_LABEL} left_out)
+    list(JOIN left_out ":" excluded)
+    foreach(row IN LISTS left_out)
+        add_test(NAME ${table_LABEL}.${row} COMMAND ${runner} --gtest_filter=${row})
+        set_tests_properties(${table_LABEL}.${row} PROPERTIES LABELS ${table_LABEL} DISABLED TRUE)
+    endforeach()
 
     # Found when the tests run, from the binary as it is then: serial, as the native rows are.
     gtest_discover_tests(${runner} TEST_PREFIX ${table_LABEL}. TEST_FILTER "*-${excluded}"

@@ -20,28 +20,9 @@ set_tests_properties(windows.new_prefix windows.stop_wine PROPERTIES ENVIRONMENT
 set_tests_properties(windows.new_prefix PROPERTIES FIXTURES_SETUP wine)
 set_tests_properties(windows.stop_wine PROPERTIES FIXTURES_CLEANUP wine)
 include(${PROJECT_SOURCE_DIR}/tests/e2e_table.cmake)
+# What Windows under Wine cannot run of it, and why, is in tests/lacks.
 hello_glut_e2e_table(LABEL windows PROGRAM $<TARGET_FILE:hello-glut> LAUNCHER ${wine}
-                     ENVIRONMENT ${prefix} FIXTURES wine EXCLUDE
-    # Windows places a window by its frame, which Wine draws itself, off the X window: the client
-    # area is at (104, 123), under a window manager too, whose frame then lands at (103, 103).
-    HelloGlut.PlacesItsWindowAt100100
-    Table/OnADesktop.ShowsTheShipRisingAndEndsAsTheUserAsks/UnderAWindowManager
-    # -display is X's: freeglut for Windows takes it for the name of a display device.
-    HelloGlut.HandsItsCommandLineToTheToolkit
-    # The frame shim is a Linux library; it cannot go into a Windows program.
-    FrameRate.*
-    # Windows has no X display, X server, GLX or X visuals: without them, or when the server
-    # goes, it is Wine that fails or ends (with 0, when the server goes), and on a 16-bit
-    # screen Wine 10 (Debian 13) takes q late; none of it is the program's.
-    WithoutADisplay.EndsThroughTheToolkitsErrorPromptly
-    Table/OnAHostileDisplay.EndsAsAUserWouldExpect/ServerGoesAwayMidRun
-    Table/OnAHostileDisplay.EndsAsAUserWouldExpect/ServerWithoutGlx
-    Table/OnAHostileDisplay.EndsAsAUserWouldExpect/OnlyEightBitVisuals
-    Table/OnAHostileDisplay.EndsAsAUserWouldExpect/SixteenBitDisplay
-    # With no window manager, Wine takes about 2 s to pass X's close request on as WM_CLOSE.
-    Table/OnAHostileDisplay.EndsAsAUserWouldExpect/WindowManagerAsksToClose
-    # On XWayland, keys typed through XTest do not reach a Wine window (q not in 8 s).
-    Table/OnADesktop.ShowsTheShipRisingAndEndsAsTheUserAsks/OnWaylandThroughXWayland)
+                     ENVIRONMENT ${prefix} FIXTURES wine)
 
 # The zip for users, and the program unpacked from it.
 set(zip ${CMAKE_BINARY_DIR}/zip/${PROJECT_NAME}-${PROJECT_VERSION}-win64.zip)

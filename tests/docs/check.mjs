@@ -170,6 +170,44 @@ function checkNames() {
   }
 }
 
+// The end-to-end table of docs/testing.md, as tests/rows and tests/lacks make it: a row's cell
+// for a build is "yes", or why it is left out there.
+const tableLines = (file) => read(file).split('\n').filter((line) => line && !line.startsWith('#'));
+function expectedTable() {
+  const lacks = tableLines('tests/lacks').map((line) => {
+    const [, build, need, why] = line.match(/^(\S+)\s+(\S+)\s+(.*)$/);
+    return { build, need, why };
+  });
+  const groups = new Map();
+  for (const line of tableLines('tests/rows')) {
+    const [, , needs, proves] = line.match(/^(\S+)\s+(\S+)\s+(.*)$/);
+    if (!groups.has(proves)) groups.set(proves, new Set());
+    for (const need of needs.split(',')) groups.get(proves).add(need);
+  }
+  const reasons = (build, needs) => [...new Set(lacks.filter((l) => l.build === build && needs.has(l.need))
+    .map((l) => l.why))];
+  const rows = ['| row | x86-64 | the other Debian architectures | Windows (Wine) |', '| --- | --- | --- | --- |'];
+  for (const [proves, needs] of groups) {
+    const notOn = architectures.filter((arch) => reasons(arch, needs).length > 0)
+      .map((arch) => `not on ${arch}: ${reasons(arch, needs).join('; ')}`);
+    const debian = notOn.length === 0 ? 'yes' : `yes, but ${notOn.join('; ')}`;
+    const windows = reasons('windows', needs);
+    rows.push(`| ${proves} | yes | ${debian} | ${windows.length === 0 ? 'yes' : `no: ${windows.join('; ')}`} |`);
+  }
+  return rows;
+}
+
+function checkTable() {
+  const page = read('docs/testing.md').split('\n');
+  const start = page.findIndex((line) => line.startsWith('| row | x86-64 |'));
+  const end = page.findIndex((line, i) => i > start && !line.startsWith('|'));
+  const expected = expectedTable();
+  if (start < 0 || page.slice(start, end).join('\n') !== expected.join('\n')) {
+    problems.push('docs/testing.md: the end-to-end table is not what tests/rows and tests/lacks make; '
+      + `it should read:\n\n${expected.join('\n')}\n`);
+  }
+}
+
 function checkManpage() {
   const manpage = read('packaging/hello-glut.1.in');
   const described = new Set([...manpage.matchAll(/^\.BI? \\-(\w+)/gm)].map((m) => `-${m[1]}`));
@@ -196,7 +234,7 @@ function lint() {
   process.exit(run.status ?? 1);
 }
 
-const checks = { links: checkLinks, names: checkNames, manpage: checkManpage, lint };
+const checks = { links: checkLinks, names: checkNames, table: checkTable, manpage: checkManpage, lint };
 const check = checks[process.argv[2]];
 if (!check) {
   console.error(`check.mjs: ${Object.keys(checks).join(', ')} or ${'lint'}, not '${process.argv[2] ?? ''}'`);
