@@ -6,6 +6,8 @@
 # pass only if those name all they need. A chroot, as user namespaces (autopkgtest's unshare)
 # are refused to a process in one, which CI's roots are. This machine is left as it was.
 set -euo pipefail
+. "$(dirname "$0")/support/needs.sh"
+needs package autopkgtest
 out=$1 tarball=$2
 arch=$(dpkg --print-architecture)
 as_root=()

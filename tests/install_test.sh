@@ -3,6 +3,8 @@
 # install_test.sh BUILD_DIR: `cmake --install` lays the program, its manual page, desktop entry,
 # icon, metadata and documents, and nothing outside share/ but the program.
 set -euo pipefail
+. "$(dirname "$0")/support/needs.sh"
+needs package desktop-file-validate
 build=$1 app_id=invalid.hello_glut.hello_glut
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT

@@ -7,6 +7,8 @@
 # the program where it belongs. The build may not warn: dpkg-shlibdeps warns of a library linked
 # that the program calls nothing of.
 set -euo pipefail
+. "$(dirname "$0")/support/needs.sh"
+needs package dpkg-buildpackage dh
 source=$1 out=$2 arch=${3:-$(dpkg --print-architecture)}
 tree=$out/src/hello-glut
 "$(dirname "$0")/copy_tree.sh" "$source" "$tree"

@@ -8,6 +8,13 @@
 #   hardening  the packaged program is stripped and built as Debian hardens its own
 set -euo pipefail
 check=$1 out=$2 arch=${3:-$(dpkg --print-architecture)} source=$(cd "$(dirname "$0")/.." && pwd)
+. "$source/tests/support/needs.sh"
+case $check in
+lintian) needs package lintian ;;
+appstream) needs package appstreamcli ;;
+manpage) needs package mandoc ;;
+hardening) needs package hardening-check file ;;
+esac
 app_id=invalid.hello_glut.hello_glut
 deb=$(ls "$out"/src/hello-glut_*_"$arch".deb)
 changes=$(ls "$out"/src/hello-glut_*_"$arch".changes)

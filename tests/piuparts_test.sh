@@ -4,6 +4,8 @@
 # installs, is removed, installs again over its leftovers, and purges cleanly on the clean machine that testbed.sh packed in TARBALL, its
 # dependencies from this machine's archive, leaving no file behind (piuparts).
 set -euo pipefail
+. "$(dirname "$0")/support/needs.sh"
+needs package piuparts
 out=$1 tarball=$2
 deb=$(ls "$out"/src/hello-glut_*_"$(dpkg --print-architecture)".deb)
 as_root=()

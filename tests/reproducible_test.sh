@@ -40,6 +40,9 @@ if [[ $1 == --build ]]; then
 fi
 
 artefact=$1 source=$(cd "$2" && pwd) work=$3 freeglut=${4:-}
+. "$source/tests/support/needs.sh"
+declare -A task=([deb]=package [zip]=windows [web]=web)
+needs "${task[$artefact]}" faketime diffoscope localedef
 case $artefact in
     deb) made=(hello-glut_*.dsc hello-glut_*.tar.xz hello-glut_*.deb hello-glut-dbgsym_*.deb) ;;
     zip) made=(zip/hello-glut-*-win64.zip) ;;

@@ -5,6 +5,8 @@
 # release, from the archive and suites this machine uses, that installs no Recommends, so that
 # what the package and its tests need comes from their Depends alone. testbed.sh --remove TARBALL.
 set -euo pipefail
+. "$(dirname "$0")/support/needs.sh"
+needs package mmdebstrap
 as_root=()
 [[ $EUID -eq 0 ]] || as_root=(sudo)
 if [[ $1 == --remove ]]; then
