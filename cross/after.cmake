@@ -15,3 +15,10 @@ if(HELLO_GLUT_ARCH STREQUAL "i386")
 else()
     hello_glut_cross_tests(ARCH ${HELLO_GLUT_ARCH} ENVIRONMENT ${emulated})
 endif()
+# Mesa's fault on s390x, recorded as it shows: its software GLX sends the pixels to an X server of
+# the other byte order in s390x's own (docs/architectures.md). The day this fails, see whether
+# Mesa has mended it.
+if(HELLO_GLUT_ARCH STREQUAL "s390x")
+    set_property(TEST s390x.without_glut.colours APPEND PROPERTY ENVIRONMENT
+                 "HELLO_GLUT_COLOURS_SEEN=255,255,0/0,255,0/0,0,0/255,0,0")
+endif()

@@ -37,11 +37,19 @@ function(hello_glut_cross_tests)
              COMMAND ${HELLO_GLUT_TESTS}/e2e_test --gtest_filter=${row})
     set_tests_properties(${arch}.without_glut.${row} PROPERTIES LABELS ${arch} RUN_SERIAL TRUE
         ENVIRONMENT "HELLO_GLUT_PROGRAM=$<TARGET_FILE:glx_arrow>;${cross_ENVIRONMENT}")
-    # Where the build lacks what the row needs, the fault is the GL's, and this fails the same
-    # way, as CTest expects: once it passes, Mesa (or qemu-user) has mended it.
+    # And what the X server shows of four colours drawn through GLX alone.
+    add_test(NAME ${arch}.without_glut.colours COMMAND ${HELLO_GLUT_TESTS}/colours_test)
+    set_tests_properties(${arch}.without_glut.colours PROPERTIES LABELS ${arch} RUN_SERIAL TRUE
+        ENVIRONMENT "HELLO_GLUT_GLX=$<TARGET_FILE:glx_arrow>;${cross_ENVIRONMENT}")
+    # Where the build lacks what the row needs, the fault is the GL's, and the row fails the same
+    # way without GLUT, as CTest expects: once it passes, Mesa (or qemu-user) has mended it. Where
+    # the build cannot draw at all, so do the colours.
     hello_glut_rows_left_out(${arch} left_out)
     if(row IN_LIST left_out)
         set_tests_properties(${arch}.without_glut.${row} PROPERTIES WILL_FAIL TRUE)
+    endif()
+    if(HelloGlut.ShipRisesFromTheCentreAtTenUnitsPerSecond IN_LIST left_out)
+        set_tests_properties(${arch}.without_glut.colours PROPERTIES WILL_FAIL TRUE)
     endif()
 
     set(tests ${PROJECT_SOURCE_DIR}/tests)

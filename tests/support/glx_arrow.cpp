@@ -2,17 +2,39 @@
 // The ship drawn as the program draws it, by the same model and view, but through GLX and Xlib
 // alone, without GLUT: a window like the program's, "hello glut", 400x400 at (100, 100), redrawn
 // until the program is killed. What it shows wrongly is the GL's doing, not the toolkit's.
+//   glx_arrow [colours]   colours: white, red, green and blue quarters in place of the ship
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "ship.h"
 #include "view.h"
 
-int main() {
+namespace {
+
+// Clockwise from the top left, as the test reads them.
+void drawColourQuarters() {
+    const struct {
+        int x, y;
+        float red, green, blue;
+    } quarters[] = {{0, 200, 1, 1, 1}, {200, 200, 1, 0, 0}, {200, 0, 0, 0, 1}, {0, 0, 0, 1, 0}};
+    glEnable(GL_SCISSOR_TEST);
+    for (const auto& quarter : quarters) {
+        glScissor(quarter.x, quarter.y, 200, 200);
+        glClearColor(quarter.red, quarter.green, quarter.blue, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool colours = argc > 1 && std::strcmp(argv[1], "colours") == 0;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fputs("glx_arrow: cannot open the display\n", stderr);
@@ -36,9 +58,13 @@ int main() {
     glViewport(0, 0, 400, 400);
     Ship ship;
     for (;;) {
-        glClear(GL_COLOR_BUFFER_BIT);
-        setUpView();
-        ship.draw();
+        if (colours) {
+            drawColourQuarters();
+        } else {
+            glClear(GL_COLOR_BUFFER_BIT);
+            setUpView();
+            ship.draw();
+        }
         glXSwapBuffers(display, window);
     }
 }
