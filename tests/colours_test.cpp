@@ -39,7 +39,7 @@ std::string rgb(std::uint32_t pixel) {
 
 TEST(WithoutGlut, ShowsFourColoursAsTheyAreDrawn) {
     const char* other = std::getenv("HELLO_GLUT_GLX");
-    xcheck::VirtualDisplay display;
+    const xcheck::VirtualDisplay display;
     xcheck::Process program({other != nullptr ? other : HELLO_GLUT_GLX, "colours"},
                             xcheck::environmentWith("DISPLAY", display.name()));
     const Window window = xcheck::waitForWindow(display.connection(), "hello glut");

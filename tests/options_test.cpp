@@ -48,9 +48,7 @@ TEST_P(WithAnOption, DoesWhatTheManualPageSays) {
         argv.push_back(programPath());
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         program = std::make_unique<xcheck::Process>(argv, xcheck::environmentWith("DISPLAY", ""));
-        const auto status = program->waitForExit(xcheck::kPatience);
-        ASSERT_TRUE(status.has_value()) << "still running";
-        EXPECT_EQ(*status, 1);
+        EXPECT_EQ(program->waitForExit(xcheck::kPatience), 1) << "still running, or not ended by 1";
         EXPECT_NE(program->standardError(), "") << "GLUT did not say why";
         std::cout << "GLUT said: " << program->standardError();
         return;
