@@ -28,10 +28,7 @@ function(hello_glut_cross_tests)
                          ENVIRONMENT ${cross_ENVIRONMENT})
 
     # The colour row against the ship drawn without GLUT, to tell the GL's faults from the rest.
-    find_package(X11 REQUIRED)
-    add_executable(glx_arrow ${PROJECT_SOURCE_DIR}/tests/support/glx_arrow.cpp)
-    target_include_directories(glx_arrow PRIVATE ${PROJECT_SOURCE_DIR}/app)
-    target_link_libraries(glx_arrow PRIVATE ship_model OpenGL::GLX X11::X11 project_warnings)
+    include(${PROJECT_SOURCE_DIR}/tests/glx_arrow.cmake)
     set(row HelloGlut.DrawsTheArrowInWhiteLinesOnBlack)
     add_test(NAME ${arch}.without_glut.${row}
              COMMAND ${HELLO_GLUT_TESTS}/e2e_test --gtest_filter=${row})

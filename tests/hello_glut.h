@@ -48,14 +48,19 @@ protected:
         EXPECT_EQ(err, "");
     }
 
+    // The command that starts the program: its launcher, if any, the program, then `arguments`.
+    std::vector<std::string> commandLine(const std::vector<std::string>& arguments = {}) const {
+        auto argv = launcher();
+        argv.push_back(programPath());
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return argv;
+    }
+
     // Starts the program with DISPLAY set to the test's display, or, when given arguments, with
     // those and no DISPLAY at all; `environment` adds entries such as LD_PRELOAD=... Its clock is
     // watched where HELLO_GLUT_PROGRAM_CLOCK asks, unless `environment` brings a shim of its own.
     void start(const std::vector<std::string>& arguments = {},
                const std::vector<std::string>& environment = {}) {
-        auto argv = launcher();
-        argv.push_back(programPath());
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
         auto env = xcheck::environmentWith("DISPLAY", arguments.empty() ? displayName() : "");
         programClock.reset();
         std::vector<std::string> entries;
@@ -72,7 +77,7 @@ protected:
         for (const auto& entry : entries) {
             xcheck::setIn(env, entry);
         }
-        program = std::make_unique<xcheck::Process>(argv, env);
+        program = std::make_unique<xcheck::Process>(commandLine(arguments), env);
         window = xcheck::waitForWindow(x(), "hello glut");
         ASSERT_NE(window, 0u) << "no window on " << where()
                               << "; the program said: " << program->standardError();

@@ -70,10 +70,8 @@ protected:
 TEST_P(OnAHostileDisplay, EndsAsAUserWouldExpect) {
     const auto& hostile = GetParam();
     if (!hostile.opensWindow) {
-        auto argv = launcher();
-        argv.push_back(programPath());
         program = std::make_unique<xcheck::Process>(
-            argv, xcheck::environmentWith("DISPLAY", display->name()));
+            commandLine(), xcheck::environmentWith("DISPLAY", display->name()));
         expectEnd(program->startedAt(), xcheck::kPatience);
         EXPECT_NE(program->standardError(), "") << "the toolkit said nothing";
         EXPECT_EQ(xcheck::waitForWindow(x(), "hello glut", 0ms), 0u);

@@ -44,10 +44,8 @@ TEST_P(WithAnOption, DoesWhatTheManualPageSays) {
     arguments.insert(arguments.end(), option.arguments.begin(), option.arguments.end());
     if (!option.runs) {
         // The X server here, as most, refuses indirect GLX unless started with +iglx.
-        auto argv = launcher();
-        argv.push_back(programPath());
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        program = std::make_unique<xcheck::Process>(argv, xcheck::environmentWith("DISPLAY", ""));
+        program = std::make_unique<xcheck::Process>(commandLine(arguments),
+                                                    xcheck::environmentWith("DISPLAY", ""));
         EXPECT_EQ(program->waitForExit(xcheck::kPatience), 1) << "still running, or not ended by 1";
         EXPECT_NE(program->standardError(), "") << "GLUT did not say why";
         std::cout << "GLUT said: " << program->standardError();
