@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -138,7 +139,10 @@ VirtualDisplay::VirtualDisplay(const std::string& screen, const std::vector<std:
         throw std::runtime_error("pipe failed");
     }
     try {
-        std::vector<std::string> argv{"Xvfb",      "-displayfd", std::to_string(pipeEnds[1]),
+        // HELLO_GLUT_XVFB names another Xvfb, such as one built for the program's architecture.
+        const char* other = std::getenv("HELLO_GLUT_XVFB");
+        const std::string xvfb = other != nullptr ? other : "Xvfb";
+        std::vector<std::string> argv{xvfb,        "-displayfd", std::to_string(pipeEnds[1]),
                                       "-screen",   "0",          screen,
                                       "-nolisten", "tcp",        "-noreset"};
         argv.insert(argv.end(), options.begin(), options.end());
