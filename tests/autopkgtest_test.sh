@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# autopkgtest_test.sh OUT_DIR TARBALL: the package's own tests (debian/tests) against the package
-# installed, as Debian's CI runs them, by autopkgtest, on the clean machine that testbed.sh packed
-# in TARBALL: there nothing is but what the package and the tests' Depends bring, so the tests
-# pass only if those name all they need. A chroot, as user namespaces (autopkgtest's unshare)
+# autopkgtest_test.sh OUT_DIR TARBALL [ARCH [NAME=VALUE...]]: the package's own tests
+# (debian/tests) against the package installed, as Debian's CI runs them, by autopkgtest, on the
+# clean machine that testbed.sh packed in TARBALL: there nothing is but what the package and the
+# tests' Depends bring, so the tests pass only if those name all they need. ARCH is the package's
+# and the testbed's, by default this machine's; the NAME=VALUE go to the tests' environment. A chroot, as user namespaces (autopkgtest's unshare)
 # are refused to a process in one, which CI's roots are. This machine is left as it was.
 set -euo pipefail
 . "$(dirname "$0")/support/needs.sh"
 needs package autopkgtest
-out=$1 tarball=$2
-arch=$(dpkg --print-architecture)
+out=$1 tarball=$2 arch=${3:-$(dpkg --print-architecture)}
+environment=()
+for setting in "${@:4}"; do environment+=(--env="$setting"); done
 as_root=()
 [[ $EUID -eq 0 ]] || as_root=(sudo)
 work=$(mktemp -d /var/tmp/hello-glut-autopkgtest.XXXXXX)
@@ -54,7 +56,7 @@ log=$out/autopkgtest
 "${as_root[@]}" rm -rf "$log"
 set +e
 "${as_root[@]}" autopkgtest --output-dir "$log" --summary-file "$out/autopkgtest-summary" \
-    --apt-upgrade "$out"/src/hello-glut_*_"$arch".deb "$work/source" -- chroot "$root" >"$out/autopkgtest.log" 2>&1
+    --apt-upgrade "${environment[@]}" "$out"/src/hello-glut_*_"$arch".deb "$work/source" -- chroot "$root" >"$out/autopkgtest.log" 2>&1
 status=$?
 set -e
 tail -25 "$out/autopkgtest.log"

@@ -22,6 +22,8 @@ function(hello_glut_cross_tests)
     if(NOT HELLO_GLUT_ATOMICS_INLINE)
         target_link_libraries(frame_shim PRIVATE atomic)
     endif()
+    # The package's tests on the architecture's testbed get the environment without the shim.
+    set(testbed_environment ${cross_ENVIRONMENT})
     # Every test here that starts a program may preload the shim into it.
     list(APPEND cross_ENVIRONMENT HELLO_GLUT_FRAME_SHIM=$<TARGET_FILE:frame_shim>)
     hello_glut_e2e_table(LABEL ${arch} PROGRAM $<TARGET_FILE:hello-glut>
@@ -96,6 +98,24 @@ exec env LD_PRELOAD=${shim} LD_LIBRARY_PATH='${shim_dir}' KEYMAP_COMPILER='${HEL
     list(APPEND checks ${arch}.package.runs_when_unpacked)
     if(HelloGlut.QuitsWithStatusZeroOnQAndHasWrittenNothing IN_LIST left_out)
         set_tests_properties(${arch}.package.runs_when_unpacked PROPERTIES DISABLED TRUE)
+    endif()
+    # The package's own tests on a clean testbed of the architecture, as Debian's CI runs them
+    # there; under emulation they take minutes, so only when asked for (label autopkgtest).
+    set(testbed ${CMAKE_BINARY_DIR}/testbed/root.tar.gz)
+    add_test(NAME ${arch}.package.testbed_made COMMAND ${tests}/testbed.sh --arch ${arch} ${testbed})
+    add_test(NAME ${arch}.package.testbed_removed COMMAND ${tests}/testbed.sh --remove ${testbed})
+    set_tests_properties(${arch}.package.testbed_made PROPERTIES FIXTURES_SETUP ${arch}_testbed
+                         TIMEOUT 900)
+    set_tests_properties(${arch}.package.testbed_removed PROPERTIES FIXTURES_CLEANUP ${arch}_testbed)
+    add_test(NAME ${arch}.package.autopkgtest
+             COMMAND ${tests}/autopkgtest_test.sh ${packages} ${testbed} ${arch} ${testbed_environment})
+    set_tests_properties(${arch}.package.autopkgtest PROPERTIES RUN_SERIAL TRUE TIMEOUT 1800
+                         FIXTURES_REQUIRED "${arch}_deb;${arch}_testbed")
+    set_tests_properties(${arch}.package.testbed_made ${arch}.package.testbed_removed
+                         ${arch}.package.autopkgtest PROPERTIES LABELS autopkgtest)
+    # Its tests are the rows where the program draws.
+    if(HelloGlut.ShipRisesFromTheCentreAtTenUnitsPerSecond IN_LIST left_out)
+        set_tests_properties(${arch}.package.autopkgtest PROPERTIES DISABLED TRUE)
     endif()
     add_test(NAME ${arch}.hardened_as_the_project_builds
              COMMAND ${tests}/hardening_test.sh ${CMAKE_BINARY_DIR})

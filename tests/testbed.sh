@@ -3,7 +3,8 @@
 # testbed.sh TARBALL: a clean machine to install the package on, packed in TARBALL (.tar.gz) for
 # piuparts and autopkgtest: a minimal root (mmdebstrap's minbase) of this machine's Debian
 # release, from the archive and suites this machine uses, that installs no Recommends, so that
-# what the package and its tests need comes from their Depends alone. testbed.sh --remove TARBALL.
+# what the package and its tests need comes from their Depends alone. With --arch, of another
+# architecture, whose programs binfmt_misc starts through qemu-user. testbed.sh --remove TARBALL.
 set -euo pipefail
 . "$(dirname "$0")/support/needs.sh"
 needs package mmdebstrap
@@ -12,6 +13,11 @@ as_root=()
 if [[ $1 == --remove ]]; then
     "${as_root[@]}" rm -f "$2"
     exit
+fi
+arch=$(dpkg --print-architecture)
+if [[ $1 == --arch ]]; then
+    arch=$2
+    shift 2
 fi
 tarball=$1
 release=$(. /etc/os-release && echo "$VERSION_CODENAME")
@@ -23,8 +29,8 @@ sources=$(apt-get indextargets --format '$(IDENTIFIER) $(REPO_URI) $(RELEASE) $(
 mkdir -p "$(dirname "$tarball")"
 "${as_root[@]}" rm -f "$tarball"
 # No service starts when a package is installed there.
-"${as_root[@]}" mmdebstrap --variant=minbase --quiet --aptopt='APT::Install-Recommends "false"' \
+"${as_root[@]}" mmdebstrap --variant=minbase --arch="$arch" --quiet --aptopt='APT::Install-Recommends "false"' \
     --customize-hook='printf "#!/bin/sh\nexit 101\n" >"$1/usr/sbin/policy-rc.d"' \
     --customize-hook='chmod +x "$1/usr/sbin/policy-rc.d"' \
     "$release" "$tarball" - <<<"$sources"
-echo "testbed: Debian $release, minbase, $(du -h "$tarball" | cut -f1)"
+echo "testbed: Debian $release, $arch, minbase, $(du -h "$tarball" | cut -f1)"
