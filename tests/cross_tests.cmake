@@ -2,10 +2,37 @@
 # The tests of a build for another Debian architecture (arm64, i386), which runs here as it is,
 # natively or through qemu-user: the native end-to-end table against its program, with a frame
 # shim built for it too, since the shim goes into the program's process; its Debian package,
-# built by dpkg-buildpackage with its unit tests and checked as the native one is; and its
-# hardened build.
+# built by dpkg-buildpackage with its unit tests and checked as the native one is, and on a
+# testbed of its architecture, when asked for; and its hardened build.
 #   hello_glut_cross_tests(ARCH arch [ENVIRONMENT NAME=value...])
 include(${CMAKE_CURRENT_LIST_DIR}/e2e_table.cmake)
+
+# The colour row and the four colours on an X server of the build's own byte order: its own Xvfb
+# under qemu-user (cross/xvfb), where they are as drawn.
+function(hello_glut_own_server_rows arch row environment)
+    set(bin ${PROJECT_SOURCE_DIR}/build-xvfb-${arch}/usr/bin)
+    if(NOT EXISTS ${bin}/Xvfb OR NOT EXISTS ${bin}/xkbcomp)
+        message(FATAL_ERROR "No Xvfb and xkbcomp of ${arch} in ${bin}: run scripts/setup ${arch}")
+    endif()
+    add_library(keymap_compiler_shim MODULE
+                ${PROJECT_SOURCE_DIR}/tests/support/keymap_compiler_shim.cpp)
+    target_link_libraries(keymap_compiler_shim PRIVATE project_warnings)
+    # LD_PRELOAD splits at spaces: the shim goes by its bare name, on the library path.
+    set(server ${CMAKE_CURRENT_BINARY_DIR}/own-xvfb)
+    set(shim $<TARGET_FILE_NAME:keymap_compiler_shim>)
+    set(shim_dir $<TARGET_FILE_DIR:keymap_compiler_shim>)
+    file(GENERATE OUTPUT ${server} CONTENT "#!/bin/sh
+exec env LD_PRELOAD=${shim} LD_LIBRARY_PATH='${shim_dir}' KEYMAP_COMPILER='${bin}/xkbcomp' '${bin}/Xvfb' \"$@\"
+" FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+        WORLD_EXECUTE)
+    list(APPEND environment HELLO_GLUT_XVFB=${server})
+    add_test(NAME ${arch}.own_server.${row} COMMAND ${HELLO_GLUT_TESTS}/e2e_test --gtest_filter=${row})
+    set_tests_properties(${arch}.own_server.${row} PROPERTIES LABELS ${arch} RUN_SERIAL TRUE
+        ENVIRONMENT "HELLO_GLUT_PROGRAM=$<TARGET_FILE:hello-glut>;${environment}")
+    add_test(NAME ${arch}.own_server.colours COMMAND ${HELLO_GLUT_TESTS}/colours_test)
+    set_tests_properties(${arch}.own_server.colours PROPERTIES LABELS ${arch} RUN_SERIAL TRUE
+        ENVIRONMENT "HELLO_GLUT_GLX=$<TARGET_FILE:glx_arrow>;${environment}")
+endfunction()
 
 function(hello_glut_cross_tests)
     cmake_parse_arguments(PARSE_ARGV 0 cross "" "ARCH" "ENVIRONMENT")
@@ -40,31 +67,9 @@ function(hello_glut_cross_tests)
     add_test(NAME ${arch}.without_glut.colours COMMAND ${HELLO_GLUT_TESTS}/colours_test)
     set_tests_properties(${arch}.without_glut.colours PROPERTIES LABELS ${arch} RUN_SERIAL TRUE
         ENVIRONMENT "HELLO_GLUT_GLX=$<TARGET_FILE:glx_arrow>;${cross_ENVIRONMENT}")
-    # This machine's X server is little-endian. A big-endian build's colours are shown on one of
-    # its own byte order too, its own Xvfb under qemu-user (cross/xvfb), where they are as drawn.
+    # This machine's X server is little-endian: a big-endian build's colours again on its own.
     if(CMAKE_CXX_BYTE_ORDER STREQUAL "BIG_ENDIAN")
-        set(HELLO_GLUT_OWN_XVFB_DIR ${PROJECT_SOURCE_DIR}/build-xvfb-${arch}/usr/bin)
-        if(NOT EXISTS ${HELLO_GLUT_OWN_XVFB_DIR}/Xvfb OR NOT EXISTS ${HELLO_GLUT_OWN_XVFB_DIR}/xkbcomp)
-            message(FATAL_ERROR "No Xvfb and xkbcomp of ${arch} in ${HELLO_GLUT_OWN_XVFB_DIR}: run scripts/setup ${arch}")
-        endif()
-        add_library(keymap_compiler_shim MODULE
-                    ${PROJECT_SOURCE_DIR}/tests/support/keymap_compiler_shim.cpp)
-        target_link_libraries(keymap_compiler_shim PRIVATE project_warnings)
-        # LD_PRELOAD splits at spaces: the shim goes by its bare name, on the library path.
-        set(server ${CMAKE_CURRENT_BINARY_DIR}/own-xvfb)
-        set(shim $<TARGET_FILE_NAME:keymap_compiler_shim>)
-        set(shim_dir $<TARGET_FILE_DIR:keymap_compiler_shim>)
-        file(GENERATE OUTPUT ${server} CONTENT "#!/bin/sh
-exec env LD_PRELOAD=${shim} LD_LIBRARY_PATH='${shim_dir}' KEYMAP_COMPILER='${HELLO_GLUT_OWN_XVFB_DIR}/xkbcomp' '${HELLO_GLUT_OWN_XVFB_DIR}/Xvfb' \"$@\"
-" FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-        set(own_server "${cross_ENVIRONMENT};HELLO_GLUT_XVFB=${server}")
-        add_test(NAME ${arch}.own_server.${row}
-                 COMMAND ${HELLO_GLUT_TESTS}/e2e_test --gtest_filter=${row})
-        set_tests_properties(${arch}.own_server.${row} PROPERTIES LABELS ${arch} RUN_SERIAL TRUE
-            ENVIRONMENT "HELLO_GLUT_PROGRAM=$<TARGET_FILE:hello-glut>;${own_server}")
-        add_test(NAME ${arch}.own_server.colours COMMAND ${HELLO_GLUT_TESTS}/colours_test)
-        set_tests_properties(${arch}.own_server.colours PROPERTIES LABELS ${arch} RUN_SERIAL TRUE
-            ENVIRONMENT "HELLO_GLUT_GLX=$<TARGET_FILE:glx_arrow>;${own_server}")
+        hello_glut_own_server_rows(${arch} ${row} "${cross_ENVIRONMENT}")
     endif()
     # Where the build lacks what the row needs, the fault is the GL's, and the row fails the same
     # way without GLUT, as CTest expects: once it passes, Mesa (or qemu-user) has mended it. Where
