@@ -18,6 +18,7 @@ arch=$(dpkg --print-architecture)
 if [[ $1 == --arch ]]; then
     arch=$2
     shift 2
+    needs package arch-test # mmdebstrap's check that this machine runs the architecture's programs
 fi
 tarball=$1
 release=$(. /etc/os-release && echo "$VERSION_CODENAME")
