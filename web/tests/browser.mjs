@@ -13,14 +13,14 @@ export function launch(engine, server, options = {}) {
   return drivers.launch(engine, { ...options, server });
 }
 
-// Opens the page. `frameIntervalMs` slows its animation frames, `clockRate` its clock (and so
-// the ship, for a test that looks at it longer than its flight); `heldClock` holds that clock at
-// 0 until setClock moves it; `more` is a function, or a script's source, run in the page before
-// its own scripts, for a caller's own counting; `viewport` is a screen to emulate, as
-// puppeteer's setViewport takes it; `server` is the page's, where it is not the browser's.
+// Opens the page. `clockRate` slows its clock (and so the ship, for a test that looks at it
+// longer than its flight); `heldClock` holds that clock at 0 until setClock moves it; `more` is
+// a function, or a script's source, run in the page before its own scripts, for a caller's own
+// counting; `viewport` is a screen to emulate, as puppeteer's setViewport takes it; `server` is
+// the page's, where it is not the browser's.
 export function open(browser, url,
-                     { frameIntervalMs = 0, clockRate = 1, heldClock = false, more = null, viewport = null, server } = {}) {
-  return browser.open(url, { probe: { frameIntervalMs, clockRate, heldClock }, more, viewport, server });
+                     { clockRate = 1, heldClock = false, more = null, viewport = null, server } = {}) {
+  return browser.open(url, { probe: { clockRate, heldClock }, more, viewport, server });
 }
 
 export const work = (tab) => tab.work();

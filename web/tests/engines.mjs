@@ -68,11 +68,10 @@ async function listeningPort(pid, timeoutMs = 10000) {
 }
 
 // Runs in the page before its own scripts: counts the animation frames and timer callbacks that
-// run, can slow the animation frames to one every `frameIntervalMs` and the page's clock
-// (performance.now) to `clockRate` of time's, or hold that clock where a test sets it
-// (`heldClock`, from 0), and keeps what the page says on its console, what it throws and what
-// its Content-Security-Policy refuses.
-export function probe({ frameIntervalMs = 0, clockRate = 1, heldClock = false } = {}) {
+// run, can slow the page's clock (performance.now) to `clockRate` of time's, or hold that clock
+// where a test sets it (`heldClock`, from 0), and keeps what the page says on its console, what
+// it throws and what its Content-Security-Policy refuses.
+export function probe({ clockRate = 1, heldClock = false } = {}) {
   const realFrame = window.requestAnimationFrame.bind(window);
   const realTimeout = window.setTimeout.bind(window);
   const work = (window.__work = { frames: 0, timers: 0, realFrame, said: [], now: 0 });
@@ -82,19 +81,11 @@ export function probe({ frameIntervalMs = 0, clockRate = 1, heldClock = false } 
     const realNow = performance.now.bind(performance);
     performance.now = () => realNow() * clockRate;
   }
-  window.requestAnimationFrame = (callback) => {
-    const when = (time) => {
-      if (time - (work.lastFrame ?? -Infinity) < frameIntervalMs - 1) {
-        realFrame(when);
-        return;
-      }
-      work.lastFrame = time;
-      work.firstFrame ??= time;
+  window.requestAnimationFrame = (callback) =>
+    realFrame((time) => {
       work.frames += 1;
       callback(time);
-    };
-    return realFrame(when);
-  };
+    });
   window.setTimeout = (callback, delay, ...rest) =>
     realTimeout(() => {
       work.timers += 1;

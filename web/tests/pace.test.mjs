@@ -1,32 +1,38 @@
 // SPDX-License-Identifier: MIT
-// Motion by elapsed time: the same speed when the browser gives only 20 animation frames a second.
+// Motion by elapsed time: the ship is where the time says, however many frames drew it.
 //   node pace.test.mjs BUILD_WEB_DIR [ENGINE]
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import * as web from './browser.mjs';
 import { browser, engine, server } from './fixture.mjs';
 
-async function fly(frameIntervalMs) {
-  const tab = await web.open(browser, server.url, { frameIntervalMs });
-  const before = { work: await web.work(tab), at: performance.now() };
-  const flight = await web.watchFlight(tab);
-  const framesPerSecond =
-    ((await web.work(tab)).frames - before.work.frames) / ((performance.now() - before.at) / 1000);
+const lookEvery = 250; // ms of the page's clock: 16.7 px of the flight
+const lastLook = 2000; // ms: the nose is still below the canvas's top
+
+// The page's clock is held and moved on `stepMs` at a time, each step drawn in two frames or
+// more, however fast this machine is. The nose's row at every look.
+async function fly(stepMs) {
+  const tab = await web.open(browser, server.url, { heldClock: true });
+  const rows = [];
+  for (let ms = stepMs; ms <= lastLook; ms += stepMs) {
+    await web.setClock(tab, ms);
+    if (ms % lookEvery === 0) rows.push(web.litRegion((await web.capture(tab)).image).top);
+  }
+  const { frames } = await web.work(tab);
   assert.deepEqual(await tab.problems(server.url), []);
   await tab.close();
-  return { ...flight, framesPerSecond };
+  return { rows, frames };
 }
 
-test('the ship rises at the same speed at full rate and at 20 frames per second', async () => {
-  const full = await fly(0);
-  const slowed = await fly(50);
-  console.log(`${engine}: full rate: ${full.framesPerSecond.toFixed(1)} frames/s, ` +
-              `${full.pixelsPerSecond.toFixed(2)} px/s; slowed: ` +
-              `${slowed.framesPerSecond.toFixed(1)} frames/s, ${slowed.pixelsPerSecond.toFixed(2)} px/s`);
-  assert.ok(Math.abs(slowed.framesPerSecond - 20) <= 5, `slowed to ${slowed.framesPerSecond}/s`);
-  assert.ok(full.framesPerSecond > 1.5 * slowed.framesPerSecond, `full ${full.framesPerSecond}/s`);
-  for (const { pixelsPerSecond } of [full, slowed]) {
-    assert.ok(Math.abs(pixelsPerSecond - web.pixelsPerSecond) <= 0.1 * web.pixelsPerSecond,
-              `${pixelsPerSecond} px/s`);
+test('the ship rises at 10 units a second of its clock, moved by 50 ms or by 250 ms at a time', async () => {
+  const flights = { 50: await fly(50), 250: await fly(250) };
+  for (const [stepMs, { rows, frames }] of Object.entries(flights)) {
+    console.log(`${engine}: ${stepMs} ms a step, ${frames} frames: the nose on rows ${rows.join(' ')}`);
+    rows.forEach((row, n) => {
+      const ms = (n + 1) * lookEvery;
+      const expected = flights[50].rows[0] - (n * lookEvery / 1000) * web.pixelsPerSecond;
+      assert.ok(Math.abs(row - expected) <= 1,
+                `${stepMs} ms a step: at ${ms} ms the nose is on row ${row}, not ${expected.toFixed(1)}`);
+    });
   }
 });
