@@ -374,16 +374,37 @@ class WebDriverBrowser {
       // Until the page comes, the frame holds a blank document that is complete too.
       await new WebDriverTab(this, frame).waitFor(() => location.protocol === 'http:' && document.readyState === 'complete');
     } else {
-      if (viewport) {
-        // The window's size, less its own frame and bars, is the viewport's.
-        const window = this.session.manage().window();
-        await window.setRect({ width: viewport.width, height: viewport.height });
-        const [width, height] = await this.session.executeScript('return [innerWidth, innerHeight]');
-        await window.setRect({ width: 2 * viewport.width - width, height: 2 * viewport.height - height });
-      }
+      if (viewport) await this.fit(viewport);
       await this.session.get(url);
     }
     return new WebDriverTab(this, frame);
+  }
+
+  // Sizes the window so that the page's viewport is `width` x `height`: the window's frame and
+  // bars are what it has beyond the viewport it gives.
+  async fit({ width, height }) {
+    let outer = { width, height };
+    for (let tries = 0; tries < 3; tries++) {
+      await this.resize(outer);
+      const [innerWidth, innerHeight] = await this.session.executeScript('return [innerWidth, innerHeight]');
+      if (innerWidth === width && innerHeight === height) return;
+      outer = { width: outer.width + width - innerWidth, height: outer.height + height - innerHeight };
+      if (outer.width <= 0 || outer.height <= 0) {
+        throw new Error(`a viewport of ${innerWidth}x${innerHeight} in a window of ${JSON.stringify(outer)}`);
+      }
+    }
+    throw new Error(`no window gives a viewport of ${width}x${height}`);
+  }
+
+  // The page learns of a new size after its window does, so this waits until the page has it.
+  async resize(size) {
+    const window = this.session.manage().window();
+    const now = await window.getRect();
+    if (now.width === size.width && now.height === size.height) return;
+    await this.session.executeScript('window.resized = false; ' +
+                                     'addEventListener("resize", () => { window.resized = true; }, { once: true })');
+    await window.setRect(size);
+    await new WebDriverTab(this, null).waitFor(() => window.resized);
   }
 
   // The address of `page`, served by a server of this browser's own. (A data: URL would do, but
