@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The real program on a virtual X display of its own, seen and driven through X.
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <map>
+#include <numeric>
+#include <string>
 #include <thread>
+#include <vector>
 
 // gtest before Xlib, whose None macro it would trip over
 #include "hello_glut.h"
@@ -100,32 +104,64 @@ TEST_F(HelloGlut, ViewStaysEmptyButRedrawnOnceTheShipHasFlownOut) {
     EXPECT_TRUE(program->running());
 }
 
+// Keys a user might take for a quit, a pause or a turn.
+const std::vector<std::vector<std::string>> kOtherKeys = {
+    {"Shift_L", "q"},   {"Caps_Lock"}, {"q"},      {"Caps_Lock"}, // "Q" both ways
+    {"Control_L", "q"}, {"a"},         {"Escape"}, {"space"},     {"Return"}, {"F1"}, {"Up"},
+};
+
+// Presses each of kOtherKeys in turn, and hands `seen` the first whole frame after it.
+void pressOtherKeys(Display* x, Window window, xcheck::Process& program,
+                    const xcheck::Camera& camera,
+                    const std::function<void(const std::string&, const xcheck::Sighting&)>& seen) {
+    for (const auto& keys : kOtherKeys) {
+        xcheck::pressKeys(x, window, keys);
+        // The toolkit reads what came before it draws: two frames on, the key has been handled.
+        xcheck::waitForRedraws(x, window, 2);
+        ASSERT_TRUE(program.running()) << "ended by " << keys.back();
+        const auto after = xcheck::watchFrames(camera, 1);
+        ASSERT_EQ(after.size(), 1u) << "no frame after " << keys.back();
+        seen(keys.back(), after.front());
+    }
+}
+
 TEST_F(HelloGlut, KeysOtherThanLowerCaseQChangeNothing) {
     start();
     firstLitFrame();
-    // The flight before the keys says where the ship would be without them.
-    const auto line = xcheck::fitLine(xcheck::watchFrames([this] { return shoot(); }, 8));
-    const std::vector<std::vector<std::string>> strokes = {
-        {"Shift_L", "q"},   {"Caps_Lock"}, {"q"},      {"Caps_Lock"}, // "Q" both ways
-        {"Control_L", "q"}, {"a"},         {"Escape"}, {"space"},     {"Return"}, {"F1"}, {"Up"},
-    };
-    for (const auto& keys : strokes) {
-        xcheck::pressKeys(x(), window, keys);
-        // The toolkit reads what came before it draws: two frames on, the key has been handled.
-        xcheck::waitForRedraws(x(), window, 2);
-        ASSERT_TRUE(program->running()) << "ended by " << keys.back();
-        const auto after = xcheck::watchFrames([this] { return shoot(); }, 1);
-        ASSERT_EQ(after.size(), 1u) << "no frame after " << keys.back();
-        const auto& [t, taken, arrow] = after.front();
-        // Upright: the spine stands in one column, the head beside it.
-        EXPECT_GE(arrow.tallestColumn, 12) << "turned by " << keys.back();
-        EXPECT_TRUE(arrow.width() >= 6 && arrow.width() <= 8) << "reshaped by " << keys.back();
-        EXPECT_TRUE(arrow.height() >= 12 && arrow.height() <= 15) << "reshaped by " << keys.back();
-        EXPECT_NEAR(arrow.centreX(), 200, 1) << "moved sideways by " << keys.back();
-        // A frame's latency, a few milliseconds, is a pixel at most; a changed speed is more.
-        EXPECT_NEAR(arrow.centreY(), line.at(t), 3) << "moved by " << keys.back() << " at " << t;
-    }
+    pressOtherKeys(
+        x(), window, *program, [this] { return shoot(); },
+        [](const std::string& key, const xcheck::Sighting& seen) {
+            const auto& arrow = seen.arrow;
+            // Upright: the spine stands in one column, the head beside it.
+            EXPECT_GE(arrow.tallestColumn, 12) << "turned by " << key;
+            EXPECT_TRUE(arrow.width() >= 6 && arrow.width() <= 8) << "reshaped by " << key;
+            EXPECT_TRUE(arrow.height() >= 12 && arrow.height() <= 15) << "reshaped by " << key;
+            EXPECT_NEAR(arrow.centreX(), 200, 1) << "moved sideways by " << key;
+        });
     EXPECT_EQ(xcheck::waitForRedraws(x(), window, 4), 4) << "the keys stopped the frames";
+}
+
+TEST_F(HelloGlut, KeysOtherThanLowerCaseQLeaveTheShipOnItsCourse) {
+    // A busy machine can show a frame well after the program drew it: the time a frame shows is
+    // the program's own.
+    startReadingItsClock();
+    firstLitFrame();
+    // The course: the ship's speed, through where it was before the keys.
+    const auto before = xcheck::watchFrames([this] { return shoot(); }, 8);
+    ASSERT_EQ(before.size(), 8u) << "too few frames before the keys";
+    const double intercept =
+        std::accumulate(before.begin(), before.end(), 0.0,
+                        [](double sum, const xcheck::Sighting& sighting) {
+                            return sum + sighting.arrow.centreY() + (kPixelsPerSecond * sighting.t);
+                        }) /
+        static_cast<double>(before.size());
+    pressOtherKeys(
+        x(), window, *program, [this] { return shoot(); },
+        [&](const std::string& key, const xcheck::Sighting& seen) {
+            // Pixel rounding and the frames around a capture are a pixel; a change is more.
+            EXPECT_NEAR(seen.arrow.centreY(), intercept - (kPixelsPerSecond * seen.t), 2)
+                << "moved by " << key << " at " << seen.t << " s on its clock";
+        });
 }
 
 TEST_F(HelloGlut, QuitsWithStatusZeroOnQAndHasWrittenNothing) {
