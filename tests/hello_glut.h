@@ -58,10 +58,23 @@ protected:
 
     // Starts the program with DISPLAY set to the test's display, or, when given arguments, with
     // those and no DISPLAY at all; `environment` adds entries such as LD_PRELOAD=... Its clock is
-    // watched where HELLO_GLUT_PROGRAM_CLOCK or startReadingItsClock() asks, unless `environment`
-    // brings a shim of its own.
+    // watched where HELLO_GLUT_PROGRAM_CLOCK asks, unless `environment` brings a shim of its own.
     void start(const std::vector<std::string>& arguments = {},
                const std::vector<std::string>& environment = {}) {
+        startWatchingItsClock(programClockSlowdown(), arguments, environment);
+    }
+
+    // Starts the program as start() does, with the time each frame shows read from its own clock
+    // even where HELLO_GLUT_PROGRAM_CLOCK does not ask for it, and then at its own speed.
+    void startReadingItsClock() {
+        const char* slowdown = programClockSlowdown();
+        startWatchingItsClock(slowdown != nullptr ? slowdown : "1", {}, {});
+    }
+
+    // What both starts do: the program's clock, slowed `slowdown` times, watched unless that is
+    // null.
+    void startWatchingItsClock(const char* slowdown, const std::vector<std::string>& arguments,
+                               const std::vector<std::string>& environment) {
         auto env = xcheck::environmentWith("DISPLAY", arguments.empty() ? displayName() : "");
         programClock.reset();
         std::vector<std::string> entries;
@@ -69,10 +82,6 @@ protected:
             std::any_of(environment.begin(), environment.end(), [](const auto& entry) {
                 return entry.rfind("FRAME_SHIM_COUNTER=", 0) == 0;
             });
-        const char* slowdown = programClockSlowdown();
-        if (slowdown == nullptr && readsItsClock) {
-            slowdown = "1";
-        }
         if (slowdown != nullptr && !shimmed) {
             programClock = std::make_unique<xcheck::SharedFrameCounter>();
             entries =
@@ -86,13 +95,6 @@ protected:
         window = xcheck::waitForWindow(x(), "hello glut");
         ASSERT_NE(window, 0u) << "no window on " << where()
                               << "; the program said: " << program->standardError();
-    }
-
-    // Starts the program as start() does, with the time each frame shows read from its own clock
-    // even where HELLO_GLUT_PROGRAM_CLOCK does not ask for it, and then at its own speed.
-    void startReadingItsClock() {
-        readsItsClock = true;
-        start();
     }
 
     // Ends the program, checking what it wrote.
@@ -167,7 +169,6 @@ protected:
 
     std::unique_ptr<xcheck::VirtualDisplay> display;
     std::unique_ptr<xcheck::SharedFrameCounter> programClock;
-    bool readsItsClock = false;
     std::unique_ptr<xcheck::Process> program;
     Window window = 0;
 };
