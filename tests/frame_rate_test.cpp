@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Motion by elapsed time, whatever the frame rate or the time it took to start.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iostream>
 #include <thread>
@@ -24,17 +25,21 @@ protected:
     Measured fly(int frameMs) {
         const xcheck::SharedFrameCounter counter;
         start({}, withShim(counter, {"FRAME_SHIM_FRAME_MS=" + std::to_string(frameMs)}));
+        // Frames counted and timed over the same span: a busy machine's first capture can come
+        // late, with frames of its own before it.
+        const auto watched = xcheck::Clock::now();
         const auto before = counter.swaps();
         const auto flight = watchFlight();
         // cppcheck-suppress duplicateExpression ; the program counts on meanwhile
         const auto frames = static_cast<double>(counter.swaps() - before);
+        const double seconds =
+            std::chrono::duration<double>(xcheck::Clock::now() - watched).count();
         stop();
         if (flight.sightings.size() < 10) {
             ADD_FAILURE() << "only " << flight.sightings.size()
                           << " captures while the ship crossed";
             return {NAN, NAN};
         }
-        const double seconds = flight.sightings.back().taken - flight.sightings.front().taken;
         return {flight.pixelsPerSecond, frames / seconds};
     }
 };
