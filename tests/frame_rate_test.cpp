@@ -21,17 +21,17 @@ struct Measured {
 
 class FrameRate : public HelloGlut {
 protected:
-    // Flies the ship across, at full rate or with frames held `frameMs` apart.
+    // Flies the ship across, at full rate or with frames held `frameMs` apart, its speed on the
+    // program's own clock: a busy machine can show a frame well after it was drawn.
     Measured fly(int frameMs) {
-        const xcheck::SharedFrameCounter counter;
-        start({}, withShim(counter, {"FRAME_SHIM_FRAME_MS=" + std::to_string(frameMs)}));
+        startReadingItsClock({"FRAME_SHIM_FRAME_MS=" + std::to_string(frameMs)});
         // Frames counted and timed over the same span: a busy machine's first capture can come
         // late, with frames of its own before it.
         const auto watched = xcheck::Clock::now();
-        const auto before = counter.swaps();
+        const auto before = programClock->swaps();
         const auto flight = watchFlight();
         // cppcheck-suppress duplicateExpression ; the program counts on meanwhile
-        const auto frames = static_cast<double>(counter.swaps() - before);
+        const auto frames = static_cast<double>(programClock->swaps() - before);
         const double seconds =
             std::chrono::duration<double>(xcheck::Clock::now() - watched).count();
         stop();

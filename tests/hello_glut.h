@@ -65,10 +65,11 @@ protected:
     }
 
     // Starts the program as start() does, with the time each frame shows read from its own clock
-    // even where HELLO_GLUT_PROGRAM_CLOCK does not ask for it, and then at its own speed.
-    void startReadingItsClock() {
+    // even where HELLO_GLUT_PROGRAM_CLOCK does not ask for it, and then at its own speed;
+    // `environment` adds entries for the frame shim, such as FRAME_SHIM_FRAME_MS=...
+    void startReadingItsClock(const std::vector<std::string>& environment = {}) {
         const char* slowdown = programClockSlowdown();
-        startWatchingItsClock(slowdown != nullptr ? slowdown : "1", {}, {});
+        startWatchingItsClock(slowdown != nullptr ? slowdown : "1", {}, environment);
     }
 
     // What both starts do: the program's clock, slowed `slowdown` times, watched unless that is
