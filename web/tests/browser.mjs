@@ -36,10 +36,13 @@ export async function pageTime(tab, ms) {
   await frames(tab, 2, await work(tab));
 }
 
-// Sets a held clock (see open) to `ms`, and waits until a frame has been drawn at that time.
+// Sets a held clock (see open) to `ms`, and waits until a frame has been drawn at that time. The
+// frames are counted as the clock moves: one begun between a count and the move drew the old time.
 export async function setClock(tab, ms) {
-  const since = await work(tab);
-  await tab.evaluate((to) => { window.__work.now = to; }, ms);
+  const since = await tab.evaluate((to) => {
+    window.__work.now = to;
+    return { frames: window.__work.frames };
+  }, ms);
   await frames(tab, 2, since);
 }
 
