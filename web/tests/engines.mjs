@@ -32,9 +32,10 @@ function find(variable, names, places = []) {
 const libexec = (file) =>
   ['x86_64-linux-gnu', 'aarch64-linux-gnu'].map((triplet) => `/usr/lib/${triplet}/webkit2gtk-4.1/${file}`);
 
-// An Xvfb on a display number that was free, as the native tests start theirs.
+// An Xvfb on a display number that was free, as the native tests start theirs. Without -noreset
+// it resets as a short-lived client leaves, and drops a browser's connection still being set up.
 async function startXvfb() {
-  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-noreset'],
                        { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
   let said = '';
   server.stderr.on('data', (data) => (said += data));
