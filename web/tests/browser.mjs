@@ -173,25 +173,47 @@ export function decodePng(png) {
 export const pixelsPerUnit = 400 / 60;
 export const pixelsPerSecond = 10 * pixelsPerUnit; // 66.7
 
-// Captures the canvas until the ship has gone, and fits its nose's row against time. `centreAt`
-// is when the ship was at the centre (its nose one unit above it), by the fit.
-export async function watchFlight(page, timeoutSeconds = 10) {
-  const sightings = [];
-  let goneAt = null, noseAtTopAt = null;
-  const deadline = performance.now() / 1000 + timeoutSeconds;
-  while (goneAt === null && performance.now() / 1000 < deadline) {
-    const { t, image } = await capture(page);
+// Captures the canvas until the ship has gone, each capture timed on the page's own clock: it
+// shows a frame begun between the one before the last begun ahead of it (a frame reaches the
+// screen up to a frame late) and the last begun by its end, however long the capture took. The
+// flight is 66.7 px/s where one line of that slope passes within a pixel of the nose in every
+// capture, at a time of its span, and has passed the top in the capture that shows nothing.
+// A page whose clock is slowed (open's clockRate) gives narrower spans. `bounds` is where that
+// line can be at the page's time 0; `pixelsPerSecond` is a fit, to read. It gives up when the
+// picture has not changed for `patienceSeconds`.
+export async function watchFlight(page, patienceSeconds = 20) {
+  const captures = [];
+  const seen = () => captures.some(({ arrow }) => arrow.count > 0);
+  let last = null;
+  for (let deadline = performance.now() + patienceSeconds * 1000; performance.now() < deadline;) {
+    const before = await page.evaluate(() => window.__work.frames);
+    const { image } = await capture(page);
+    const after = await page.evaluate(() => window.__work.frames);
     const arrow = litRegion(image);
-    if (arrow.count === 0) {
-      if (sightings.length > 0) goneAt = t;
-      continue;
-    }
-    if (arrow.top === 0 && noseAtTopAt === null) noseAtTopAt = t;
-    if (arrow.top > 0) sightings.push({ t, arrow });
+    if (arrow.count > 0 || seen()) captures.push({ before, after, arrow });
+    if (arrow.count === 0 && seen()) break;
+    if (arrow.top !== last) [last, deadline] = [arrow.top, performance.now() + patienceSeconds * 1000];
   }
-  const { slope, intercept } = fitLine(sightings.map(({ t, arrow }) => ({ x: t, y: arrow.top })));
-  const centreAt = (200 - pixelsPerUnit - intercept) / slope;
-  return { sightings, pixelsPerSecond: -slope, centreAt, noseAtTopAt, goneAt };
+  const times = await page.evaluate(() => window.__work.times);
+  const spans = captures.map(({ before, after, arrow }) => ({
+    from: times[Math.max(before - 2, 0)] / 1000, to: times[after - 1] / 1000, arrow,
+  }));
+  // The nose's row is c - speed * t: each capture bounds c.
+  const speed = pixelsPerSecond;
+  const bounds = { low: -Infinity, high: Infinity };
+  const bound = (low, high) => {
+    bounds.low = Math.max(bounds.low, low);
+    bounds.high = Math.min(bounds.high, high);
+  };
+  for (const { from, to, arrow } of spans) {
+    if (arrow.count === 0) bound(-Infinity, speed * to - 12); // all 13 rows above the top
+    else if (arrow.top === 0) bound(speed * from - 13, speed * to + 1); // the nose above the top
+    else bound(arrow.top - 1 + speed * from, arrow.top + 1 + speed * to);
+  }
+  const sightings = spans.filter(({ arrow }) => arrow.count > 0 && arrow.top > 0);
+  const { slope } = fitLine(sightings.map(({ from, to, arrow }) => ({ x: (from + to) / 2, y: arrow.top })));
+  const seconds = sightings.length > 0 ? sightings.at(-1).from - sightings[0].to : 0;
+  return { sightings, spans, bounds, fits: bounds.low <= bounds.high, pixelsPerSecond: -slope, seconds };
 }
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));

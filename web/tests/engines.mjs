@@ -75,7 +75,8 @@ async function listeningPort(pid, timeoutMs = 10000) {
 export function probe({ clockRate = 1, heldClock = false } = {}) {
   const realFrame = window.requestAnimationFrame.bind(window);
   const realTimeout = window.setTimeout.bind(window);
-  const work = (window.__work = { frames: 0, timers: 0, realFrame, said: [], now: 0 });
+  // times: the page's clock as each frame began, as the program reads it in that frame.
+  const work = (window.__work = { frames: 0, times: [], timers: 0, realFrame, said: [], now: 0 });
   if (heldClock) {
     performance.now = () => work.now;
   } else if (clockRate !== 1) {
@@ -85,6 +86,7 @@ export function probe({ clockRate = 1, heldClock = false } = {}) {
   window.requestAnimationFrame = (callback) =>
     realFrame((time) => {
       work.frames += 1;
+      work.times.push(performance.now());
       callback(time);
     });
   window.setTimeout = (callback, delay, ...rest) =>

@@ -38,26 +38,23 @@ test('the page is titled hello glut, has one black 400x400 canvas with the focus
   await tab.close();
 });
 
-test('the 7x13 px arrow rises from the centre at 66.7 px/s, is gone after 3.1 s, and frames go on', async () => {
-  const tab = await web.open(browser, server.url);
+test('the 7x13 px arrow rises at 66.7 px/s on the page\'s clock, is gone as it passes the top, and frames go on', async () => {
+  const tab = await web.open(browser, server.url, { clockRate: 0.25 }); // a quarter: narrow spans
   const flight = await web.watchFlight(tab);
-  const { sightings } = flight;
-  console.log(`${engine}: ship speed ${flight.pixelsPerSecond.toFixed(2)} px/s over ` +
-              `${sightings.length} captures; nose at the top ` +
-              `${(flight.noseAtTopAt - flight.centreAt).toFixed(2)} s and gone ` +
-              `${(flight.goneAt - flight.centreAt).toFixed(2)} s after the centre`);
-  assert.ok(sightings.length >= 6, `only ${sightings.length} captures while the ship crossed`);
+  const { sightings, bounds } = flight;
+  console.log(`${engine}: ship speed ${flight.pixelsPerSecond.toFixed(2)} px/s (fit) over ` +
+              `${sightings.length} captures in ${flight.seconds.toFixed(2)} s of the page's clock; ` +
+              `a line at 66.7 px/s through all ${flight.spans.length} captures ` +
+              (flight.fits ? `with ${(bounds.high - bounds.low).toFixed(1)} px to spare` : 'there is not'));
+  assert.ok(sightings.length >= 3 && flight.seconds >= 1,
+            `${sightings.length} captures in ${flight.seconds} s while the ship crossed`);
   for (const { arrow } of sightings) {
     assert.ok(arrow.width >= 6 && arrow.width <= 8, `arrow ${arrow.width} px wide`);
     assert.ok(arrow.height >= 12 && arrow.height <= 15, `arrow ${arrow.height} px high`);
     assert.ok(Math.abs(arrow.centreX - 200) <= 1, `arrow centred at x = ${arrow.centreX}`);
   }
-  assert.ok(Math.abs(flight.pixelsPerSecond - web.pixelsPerSecond) <= 0.1 * web.pixelsPerSecond,
-            `${flight.pixelsPerSecond} px/s`);
-  // The nose meets the top 2.9 s after the centre, the tail leaves at 3.1 s.
-  assert.ok(flight.noseAtTopAt === null || flight.noseAtTopAt - flight.centreAt > 2.75);
-  const gone = flight.goneAt - flight.centreAt;
-  assert.ok(gone > 2.95 && gone < 3.5, `gone ${gone} s after the centre`);
+  assert.ok(flight.fits, 'no line at 66.7 px/s meets every capture: ' + flight.spans.map(
+    ({ from, to, arrow }) => `${from.toFixed(3)}-${to.toFixed(3)} s: top ${arrow.count ? arrow.top : 'none'}`).join(', '));
 
   await web.frames(tab, 20, await web.work(tab));
   assert.equal(web.litRegion((await web.capture(tab)).image).count, 0, 'something came back');
