@@ -173,14 +173,12 @@ export function decodePng(png) {
 export const pixelsPerUnit = 400 / 60;
 export const pixelsPerSecond = 10 * pixelsPerUnit; // 66.7
 
-// Captures the canvas until the ship has gone, each capture timed on the page's own clock: it
-// shows a frame begun between the one before the last begun ahead of it (a frame reaches the
-// screen up to a frame late) and the last begun by its end, however long the capture took. The
-// flight is 66.7 px/s where one line of that slope passes within a pixel of the nose in every
-// capture, at a time of its span, and has passed the top in the capture that shows nothing.
-// A page whose clock is slowed (open's clockRate) gives narrower spans. `bounds` is where that
-// line can be at the page's time 0; `pixelsPerSecond` is a fit, to read. It gives up when the
-// picture has not changed for `patienceSeconds`.
+// Captures the canvas until the ship has gone, each capture timed on the page's own clock by the
+// frames begun around it: from the one before the last begun ahead of it (a frame may reach the
+// screen a frame late) to the last begun by its end, however long it took. The flight is at 66.7
+// px/s where one line of that slope meets the nose in every capture within a pixel, and is above
+// the top where a capture shows nothing; a slowed clock (open's clockRate) narrows the spans.
+// `pixelsPerSecond` is a fit, to read. Gives up when the picture is unchanged for `patienceSeconds`.
 export async function watchFlight(page, patienceSeconds = 20) {
   const captures = [];
   const seen = () => captures.some(({ arrow }) => arrow.count > 0);
