@@ -190,6 +190,7 @@ export async function watchFlight(page, patienceSeconds = 20) {
     const arrow = litRegion(image);
     if (arrow.count > 0 || seen()) captures.push({ before, after, arrow });
     if (arrow.count === 0 && seen()) break;
+    await sleep(200); // on a slowed clock, more captures add processor time, not proof
     if (arrow.top !== last) [last, deadline] = [arrow.top, performance.now() + patienceSeconds * 1000];
   }
   const times = await page.evaluate(() => window.__work.times);
