@@ -184,9 +184,9 @@ export async function watchFlight(page, patienceSeconds = 20) {
   const seen = () => captures.some(({ arrow }) => arrow.count > 0);
   let last = null;
   for (let deadline = performance.now() + patienceSeconds * 1000; performance.now() < deadline;) {
-    const before = await page.evaluate(() => window.__work.frames);
+    const { frames: before } = await work(page);
     const { image } = await capture(page);
-    const after = await page.evaluate(() => window.__work.frames);
+    const { frames: after } = await work(page);
     const arrow = litRegion(image);
     if (arrow.count > 0 || seen()) captures.push({ before, after, arrow });
     if (arrow.count === 0 && seen()) break;
