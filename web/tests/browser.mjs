@@ -58,14 +58,12 @@ export async function browserFrames(tab, count) {
   await tab.waitFor((n) => window.__work.ticks >= n, count);
 }
 
-// The canvas as it is on screen, and when: half way through taking it, in seconds.
+// The canvas as it is on screen.
 export async function capture(tab) {
   const box = await tab.canvasBox();
-  const before = performance.now();
   const { png, crop } = await tab.shoot(box);
-  const after = performance.now();
   const image = decodePng(png);
-  return { t: (before + after) / 2000, image: crop ? cut(image, crop) : image };
+  return { image: crop ? cut(image, crop) : image };
 }
 
 function cut(image, { x, y, width, height }) {
