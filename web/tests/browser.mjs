@@ -4,6 +4,7 @@
 // and loads. The engines themselves are in engines.mjs.
 import { inflateSync } from 'node:zlib';
 import * as drivers from './engines.mjs';
+import { pixelsPerSecond } from './expected.mjs';
 
 export { serve } from '../serve.mjs';
 export { engines } from './engines.mjs';
@@ -167,9 +168,7 @@ export function decodePng(png) {
   return { width, height, pixels };
 }
 
-// The view is 60 units across the 400-pixel canvas; the ship rises at 10 units a second.
-export const pixelsPerUnit = 400 / 60;
-export const pixelsPerSecond = 10 * pixelsPerUnit; // 66.7
+export { pixelsPerUnit, pixelsPerSecond } from './expected.mjs';
 
 // Captures the canvas until the ship has gone, each capture timed on the page's own clock by the
 // frames begun around it: from the one before the last begun ahead of it (a frame may reach the
