@@ -9,16 +9,15 @@
 set(emulated GALLIUM_DRIVER=softpipe HELLO_GLUT_PROGRAM_CLOCK=2)
 enable_testing()
 include(${PROJECT_SOURCE_DIR}/tests/cross_tests.cmake)
-# What a build cannot run of the end-to-end table, and why, is in tests/lacks.
+# What a build cannot run of the end-to-end table, and why, is in tests/lacks. Mesa's fault on
+# s390x is recorded as it shows: its software GLX sends the pixels to an X server of the other
+# byte order in s390x's own (docs/architectures.md). The day that fails, see whether Mesa has
+# mended it.
 if(HELLO_GLUT_ARCH STREQUAL "i386")
     hello_glut_cross_tests(ARCH i386)
+elseif(HELLO_GLUT_ARCH STREQUAL "s390x")
+    hello_glut_cross_tests(ARCH s390x ENVIRONMENT ${emulated}
+                           COLOURS_SEEN 255,255,0/0,255,0/0,0,0/255,0,0)
 else()
     hello_glut_cross_tests(ARCH ${HELLO_GLUT_ARCH} ENVIRONMENT ${emulated})
-endif()
-# Mesa's fault on s390x, recorded as it shows: its software GLX sends the pixels to an X server of
-# the other byte order in s390x's own (docs/architectures.md). The day this fails, see whether
-# Mesa has mended it.
-if(HELLO_GLUT_ARCH STREQUAL "s390x")
-    set_property(TEST s390x.without_glut.colours APPEND PROPERTY ENVIRONMENT
-                 "HELLO_GLUT_COLOURS_SEEN=255,255,0/0,255,0/0,0,0/255,0,0")
 endif()

@@ -4,12 +4,14 @@
 # shim built for it too, since the shim goes into the program's process; its Debian package,
 # built by dpkg-buildpackage with its unit tests and checked as the native one is, and on a
 # testbed of its architecture, when asked for; and its hardened build.
-#   hello_glut_cross_tests(ARCH arch [ENVIRONMENT NAME=value...])
+#   hello_glut_cross_tests(ARCH arch [ENVIRONMENT NAME=value...] [COLOURS_SEEN r,g,b/...])
+# COLOURS_SEEN: what this machine's X server shows of the four colours drawn without GLUT, where
+# that is not what was drawn.
 include(${CMAKE_CURRENT_LIST_DIR}/e2e_table.cmake)
 
-# The colour row and the four colours on an X server of the build's own byte order: its own Xvfb
-# under qemu-user (cross/xvfb), where they are as drawn.
-function(hello_glut_own_server_rows arch row environment)
+# The ship and four colours drawn without GLUT, and the rows that need colours, on an X server of
+# the build's own byte order: its own Xvfb under qemu-user (cross/xvfb), where they are as drawn.
+function(hello_glut_own_server_tests arch environment)
     set(bin ${PROJECT_SOURCE_DIR}/build-xvfb-${arch}/usr/bin)
     if(NOT EXISTS ${bin}/Xvfb OR NOT EXISTS ${bin}/xkbcomp)
         message(FATAL_ERROR "No Xvfb and xkbcomp of ${arch} in ${bin}: run scripts/setup ${arch}")
@@ -25,17 +27,18 @@ function(hello_glut_own_server_rows arch row environment)
 exec env LD_PRELOAD=${shim} LD_LIBRARY_PATH='${shim_dir}' KEYMAP_COMPILER='${bin}/xkbcomp' '${bin}/Xvfb' \"$@\"
 " FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
         WORLD_EXECUTE)
+    # What the build lacks there is only what another byte order takes from it: nothing.
     list(APPEND environment HELLO_GLUT_XVFB=${server})
-    add_test(NAME ${arch}.own_server.${row} COMMAND ${HELLO_GLUT_TESTS}/e2e_test --gtest_filter=${row})
-    set_tests_properties(${arch}.own_server.${row} PROPERTIES LABELS ${arch} RUN_SERIAL TRUE
-        ENVIRONMENT "HELLO_GLUT_PROGRAM=$<TARGET_FILE:hello-glut>;${environment}")
-    add_test(NAME ${arch}.own_server.colours COMMAND ${HELLO_GLUT_TESTS}/colours_test)
-    set_tests_properties(${arch}.own_server.colours PROPERTIES LABELS ${arch} RUN_SERIAL TRUE
-        ENVIRONMENT "HELLO_GLUT_GLX=$<TARGET_FILE:glx_arrow>;${environment}")
+    hello_glut_native_tests(BINARY colours_test PREFIX ${arch}.own_server. LABEL ${arch}
+                            ENVIRONMENT HELLO_GLUT_GLX=$<TARGET_FILE:glx_arrow> ${environment})
+    add_test(NAME ${arch}.own_server.rows_needing_colours COMMAND ${HELLO_GLUT_TESTS}/e2e_test)
+    set_tests_properties(${arch}.own_server.rows_needing_colours PROPERTIES LABELS ${arch}
+        RUN_SERIAL TRUE ENVIRONMENT
+        "HELLO_GLUT_PROGRAM=$<TARGET_FILE:hello-glut>;HELLO_GLUT_ROWS_NEEDING=colours;${environment}")
 endfunction()
 
 function(hello_glut_cross_tests)
-    cmake_parse_arguments(PARSE_ARGV 0 cross "" "ARCH" "ENVIRONMENT")
+    cmake_parse_arguments(PARSE_ARGV 0 cross "" "ARCH;COLOURS_SEEN" "ENVIRONMENT")
     set(arch ${cross_ARCH})
     add_library(frame_shim MODULE ${PROJECT_SOURCE_DIR}/tests/support/frame_shim.cpp)
     target_include_directories(frame_shim PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
@@ -50,36 +53,24 @@ function(hello_glut_cross_tests)
         target_link_libraries(frame_shim PRIVATE atomic)
     endif()
     # The package's tests on the architecture's testbed get the environment without the shim.
-    set(testbed_environment ${cross_ENVIRONMENT})
+    set(testbed_environment HELLO_GLUT_BUILD=${arch} ${cross_ENVIRONMENT})
     # Every test here that starts a program may preload the shim into it.
     list(APPEND cross_ENVIRONMENT HELLO_GLUT_FRAME_SHIM=$<TARGET_FILE:frame_shim>)
     hello_glut_e2e_table(LABEL ${arch} PROGRAM $<TARGET_FILE:hello-glut>
                          ENVIRONMENT ${cross_ENVIRONMENT})
 
-    # The colour row against the ship drawn without GLUT, to tell the GL's faults from the rest.
+    # The ship and four colours drawn without GLUT, to tell the GL's faults from the rest.
     include(${PROJECT_SOURCE_DIR}/tests/glx_arrow.cmake)
-    set(row HelloGlut.DrawsTheArrowInWhiteLinesOnBlack)
-    add_test(NAME ${arch}.without_glut.${row}
-             COMMAND ${HELLO_GLUT_TESTS}/e2e_test --gtest_filter=${row})
-    set_tests_properties(${arch}.without_glut.${row} PROPERTIES LABELS ${arch} RUN_SERIAL TRUE
-        ENVIRONMENT "HELLO_GLUT_PROGRAM=$<TARGET_FILE:glx_arrow>;${cross_ENVIRONMENT}")
-    # And what the X server shows of four colours drawn through GLX alone.
-    add_test(NAME ${arch}.without_glut.colours COMMAND ${HELLO_GLUT_TESTS}/colours_test)
-    set_tests_properties(${arch}.without_glut.colours PROPERTIES LABELS ${arch} RUN_SERIAL TRUE
-        ENVIRONMENT "HELLO_GLUT_GLX=$<TARGET_FILE:glx_arrow>;${cross_ENVIRONMENT}")
+    set(without_glut HELLO_GLUT_BUILD=${arch} HELLO_GLUT_GLX=$<TARGET_FILE:glx_arrow>
+        ${cross_ENVIRONMENT})
+    if(cross_COLOURS_SEEN)
+        list(APPEND without_glut HELLO_GLUT_COLOURS_SEEN=${cross_COLOURS_SEEN})
+    endif()
+    hello_glut_native_tests(BINARY colours_test PREFIX ${arch}.without_glut. LABEL ${arch}
+                            ENVIRONMENT ${without_glut})
     # This machine's X server is little-endian: a big-endian build's colours again on its own.
     if(CMAKE_CXX_BYTE_ORDER STREQUAL "BIG_ENDIAN")
-        hello_glut_own_server_rows(${arch} ${row} "${cross_ENVIRONMENT}")
-    endif()
-    # Where the build lacks what the row needs, the fault is the GL's, and the row fails the same
-    # way without GLUT, as CTest expects: once it passes, Mesa (or qemu-user) has mended it. Where
-    # the build cannot draw at all, so do the colours.
-    hello_glut_rows_left_out(${arch} left_out)
-    if(row IN_LIST left_out)
-        set_tests_properties(${arch}.without_glut.${row} PROPERTIES WILL_FAIL TRUE)
-    endif()
-    if(HelloGlut.ShipRisesFromTheCentreAtTenUnitsPerSecond IN_LIST left_out)
-        set_tests_properties(${arch}.without_glut.colours PROPERTIES WILL_FAIL TRUE)
+        hello_glut_own_server_tests(${arch} "${cross_ENVIRONMENT}")
     endif()
 
     set(tests ${PROJECT_SOURCE_DIR}/tests)
@@ -98,12 +89,11 @@ function(hello_glut_cross_tests)
              COMMAND ${CMAKE_COMMAND} -DARCHIVE=${packages}/src/hello-glut_${PROJECT_VERSION}_${arch}.deb
                      -DPROGRAM=usr/bin/hello-glut -DE2E_TEST=${HELLO_GLUT_TESTS}/e2e_test
                      -P ${tests}/unpacked_runs.cmake)
+    # As the table above; skipped, saying why, where the build cannot run the row it takes.
     set_tests_properties(${arch}.package.runs_when_unpacked PROPERTIES RUN_SERIAL TRUE
-                         ENVIRONMENT "${cross_ENVIRONMENT}") # as the table above
+                         ENVIRONMENT "HELLO_GLUT_BUILD=${arch};${cross_ENVIRONMENT}"
+                         SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
     list(APPEND checks ${arch}.package.runs_when_unpacked)
-    if(HelloGlut.QuitsWithStatusZeroOnQAndHasWrittenNothing IN_LIST left_out)
-        set_tests_properties(${arch}.package.runs_when_unpacked PROPERTIES DISABLED TRUE)
-    endif()
     # The package's own tests on a clean testbed of the architecture, as Debian's CI runs them
     # there; under emulation they take minutes, so only when asked for (label autopkgtest).
     set(testbed ${CMAKE_BINARY_DIR}/testbed/root.tar.gz)
@@ -118,10 +108,6 @@ function(hello_glut_cross_tests)
                          FIXTURES_REQUIRED "${arch}_deb;${arch}_testbed")
     set_tests_properties(${arch}.package.testbed_made ${arch}.package.testbed_removed
                          ${arch}.package.autopkgtest PROPERTIES LABELS autopkgtest)
-    # Its tests are the rows where the program draws.
-    if(HelloGlut.ShipRisesFromTheCentreAtTenUnitsPerSecond IN_LIST left_out)
-        set_tests_properties(${arch}.package.autopkgtest PROPERTIES DISABLED TRUE)
-    endif()
     add_test(NAME ${arch}.hardened_as_the_project_builds
              COMMAND ${tests}/hardening_test.sh ${CMAKE_BINARY_DIR})
     set_tests_properties(${built} ${checks} ${arch}.hardened_as_the_project_builds

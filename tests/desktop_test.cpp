@@ -29,7 +29,7 @@ void PrintTo(const FriendlyDesktop& desktop, std::ostream* out) { *out << deskto
 
 class OnADesktop : public HelloGlut, public testing::WithParamInterface<FriendlyDesktop> {
 protected:
-    void SetUp() override {
+    void openDisplay() override {
         if (GetParam().kind == Kind::WindowManager) {
             desktop = std::make_unique<xcheck::WindowManagerDesktop>();
         } else {
@@ -50,18 +50,18 @@ protected:
 TEST_P(OnADesktop, ShowsTheShipRisingAndEndsAsTheUserAsks) {
     start();
     const auto geometry = xcheck::geometryOf(x(), window);
-    EXPECT_EQ(geometry.width, 400);
-    EXPECT_EQ(geometry.height, 400);
+    EXPECT_EQ(geometry.width, expected::kWindowWidth);
+    EXPECT_EQ(geometry.height, expected::kWindowHeight);
     if (GetParam().kind == Kind::WindowManager) {
         // Placed where the program asked, decorated, and titled by the window manager itself.
         const auto frame = xcheck::geometryOf(x(), xcheck::frameOf(x(), window));
-        EXPECT_EQ(frame.x, 100);
-        EXPECT_EQ(frame.y, 100);
+        EXPECT_EQ(frame.x, expected::kWindowX);
+        EXPECT_EQ(frame.y, expected::kWindowY);
         EXPECT_GT(geometry.y, frame.y) << "no title bar above the window";
-        EXPECT_EQ(xcheck::textProperty(x(), window, "_NET_WM_VISIBLE_NAME"), "hello glut");
+        EXPECT_EQ(xcheck::textProperty(x(), window, "_NET_WM_VISIBLE_NAME"), expected::kTitle);
     } else {
         // A Wayland compositor places windows as it likes; the title is the program's own.
-        EXPECT_EQ(xcheck::textProperty(x(), window, "WM_NAME"), "hello glut");
+        EXPECT_EQ(xcheck::textProperty(x(), window, "WM_NAME"), expected::kTitle);
     }
 
     const auto first = firstLitFrame();
@@ -70,10 +70,10 @@ TEST_P(OnADesktop, ShowsTheShipRisingAndEndsAsTheUserAsks) {
     const auto flight = watchFlight();
     ASSERT_GE(flight.sightings.size(), 10u) << "too few frames seen while the ship crossed";
     for (const auto& [t, taken, arrow] : flight.sightings) {
-        EXPECT_TRUE(arrow.width() >= 6 && arrow.width() <= 8) << arrow.width() << " at " << t;
-        EXPECT_NEAR(arrow.centreX(), 200, 1) << "at " << t;
+        EXPECT_TRUE(xcheck::isTheArrow(arrow)) << "at " << t;
     }
-    EXPECT_NEAR(flight.pixelsPerSecond, kPixelsPerSecond, 0.1 * kPixelsPerSecond);
+    EXPECT_NEAR(flight.pixelsPerSecond, expected::kPixelsPerSecond,
+                0.1 * expected::kPixelsPerSecond);
     std::cout << GetParam().name << ": first lit frame " << firstLitSeconds << " s after start; "
               << flight.pixelsPerSecond << " px/s over " << flight.sightings.size()
               << " captures\n";

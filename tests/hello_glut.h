@@ -1,99 +1,93 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The fixture of the tests that run the real program: a virtual display of its own for every
-// test, and the program started on it with its window found.
+// test, and the program started on it with its window found. A row that needs what the build
+// under test lacks (tests/rows, tests/lacks) is skipped, with the reason.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "expected.h"
 #include "flight.h"
 #include "frame_counter.h"
+#include "looks.h"
 #include "process.h"
+#include "rows.h"
 #include "xdisplay.h"
-
-// The view is 60 units across the 400-pixel window; the ship rises at 10 units a second.
-constexpr double kPixelsPerUnit = 400 / 60.0;
-constexpr double kPixelsPerSecond = 10 * kPixelsPerUnit; // 66.7
-
-// The program under test: this build's own, unless HELLO_GLUT_PROGRAM names another build of it
-// (for arm64, or for Windows), which the command in HELLO_GLUT_LAUNCHER starts if set (Wine).
-inline std::string programUnderTest() {
-    const char* other = std::getenv("HELLO_GLUT_PROGRAM");
-    return other != nullptr ? other : HELLO_GLUT;
-}
-inline std::vector<std::string> launcherOfProgram() {
-    const char* launcher = std::getenv("HELLO_GLUT_LAUNCHER");
-    return launcher != nullptr ? std::vector<std::string>{launcher} : std::vector<std::string>{};
-}
-// An emulated build's speed is the emulator's and the machine's: there HELLO_GLUT_PROGRAM_CLOCK
-// asks that the rows read the time a frame shows from the program's own clock, through the frame
-// shim, which slows that clock that many times, for more frames in each of its seconds.
-inline const char* programClockSlowdown() { return std::getenv("HELLO_GLUT_PROGRAM_CLOCK"); }
 
 class HelloGlut : public testing::Test {
 protected:
-    void SetUp() override { display = std::make_unique<xcheck::VirtualDisplay>(); }
+    // How a test starts the program.
+    struct Start {
+        // Given, they are its command line, and it gets no DISPLAY: they say where to open.
+        std::vector<std::string> arguments = {};
+        // Options of the frame shim (FRAME_SHIM_FRAME_MS=n, FRAME_SHIM_MAP_DELAY_MS=n).
+        std::vector<std::string> shimOptions = {};
+        // The frame shim goes into the program, to count its frames and to give the time each
+        // shows on the program's own clock; with shim options too, and always where the build is
+        // emulated (HELLO_GLUT_PROGRAM_CLOCK).
+        bool framesWatched = false;
+    };
+
+    void SetUp() final {
+        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+        if (const auto why =
+                xcheck::whyLeftOut(std::string(test->test_suite_name()) + "." + test->name())) {
+            GTEST_SKIP() << "left out: " << *why;
+        }
+        openDisplay();
+    }
     void TearDown() override { endProgram(); }
 
-    virtual std::string programPath() const { return programUnderTest(); }
-    // A command that runs the program, such as a tracer or Wine.
-    virtual std::vector<std::string> launcher() const { return launcherOfProgram(); }
+    virtual void openDisplay() { display = std::make_unique<xcheck::VirtualDisplay>(); }
+    // A command that runs the program, such as a tracer or Wine (HELLO_GLUT_LAUNCHER).
+    virtual std::vector<std::string> launcher() const {
+        const char* launcher = std::getenv("HELLO_GLUT_LAUNCHER");
+        return launcher != nullptr ? std::vector<std::string>{launcher}
+                                   : std::vector<std::string>{};
+    }
     // What the program may write; it writes nothing of its own.
     virtual void checkOutput(const std::string& out, const std::string& err) const {
         EXPECT_EQ(out, "");
         EXPECT_EQ(err, "");
     }
 
-    // The command that starts the program: its launcher, if any, the program, then `arguments`.
+    // The program's launcher, if any, the program, then `arguments`. The program is this
+    // build's own, unless HELLO_GLUT_PROGRAM names another build of it (Windows, arm64...).
     std::vector<std::string> commandLine(const std::vector<std::string>& arguments = {}) const {
+        const char* other = std::getenv("HELLO_GLUT_PROGRAM");
         auto argv = launcher();
-        argv.push_back(programPath());
+        argv.emplace_back(other != nullptr ? other : HELLO_GLUT);
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         return argv;
     }
 
-    // Starts the program with DISPLAY set to the test's display, or, when given arguments, with
-    // those and no DISPLAY at all; `environment` adds entries such as LD_PRELOAD=... Its clock is
-    // watched where HELLO_GLUT_PROGRAM_CLOCK asks, unless `environment` brings a shim of its own.
-    void start(const std::vector<std::string>& arguments = {},
-               const std::vector<std::string>& environment = {}) {
-        startWatchingItsClock(programClockSlowdown(), arguments, environment);
+    // An emulated build's speed is the emulator's and the machine's: there the shim slows the
+    // program's clock HELLO_GLUT_PROGRAM_CLOCK times, for more frames in each of its seconds.
+    static int clockSlowdown() {
+        const char* slowdown = std::getenv("HELLO_GLUT_PROGRAM_CLOCK");
+        return slowdown != nullptr ? std::atoi(slowdown) : 1;
     }
 
-    // Starts the program as start() does, with the time each frame shows read from its own clock
-    // even where HELLO_GLUT_PROGRAM_CLOCK does not ask for it, and then at its own speed;
-    // `environment` adds entries for the frame shim, such as FRAME_SHIM_FRAME_MS=...
-    void startReadingItsClock(const std::vector<std::string>& environment = {}) {
-        const char* slowdown = programClockSlowdown();
-        startWatchingItsClock(slowdown != nullptr ? slowdown : "1", {}, environment);
-    }
-
-    // What both starts do: the program's clock, slowed `slowdown` times, watched unless that is
-    // null.
-    void startWatchingItsClock(const char* slowdown, const std::vector<std::string>& arguments,
-                               const std::vector<std::string>& environment) {
-        auto env = xcheck::environmentWith("DISPLAY", arguments.empty() ? displayName() : "");
-        programClock.reset();
-        std::vector<std::string> entries;
-        const bool shimmed =
-            std::any_of(environment.begin(), environment.end(), [](const auto& entry) {
-                return entry.rfind("FRAME_SHIM_COUNTER=", 0) == 0;
-            });
-        if (slowdown != nullptr && !shimmed) {
-            programClock = std::make_unique<xcheck::SharedFrameCounter>();
-            entries =
-                withShim(*programClock, {std::string("FRAME_SHIM_CLOCK_SLOWDOWN=") + slowdown});
+    // Starts the program, and waits for its window.
+    void start() { start(Start{}); }
+    void start(const Start& how) {
+        auto env = xcheck::environmentWith("DISPLAY", how.arguments.empty() ? displayName() : "");
+        if (how.framesWatched || !how.shimOptions.empty() ||
+            std::getenv("HELLO_GLUT_PROGRAM_CLOCK") != nullptr) {
+            frameCounter = std::make_unique<xcheck::SharedFrameCounter>();
+            auto entries = frameCounter->shimEntries();
+            entries.push_back("FRAME_SHIM_CLOCK_SLOWDOWN=" + std::to_string(clockSlowdown()));
+            entries.insert(entries.end(), how.shimOptions.begin(), how.shimOptions.end());
+            for (const auto& entry : entries) {
+                xcheck::setIn(env, entry);
+            }
         }
-        entries.insert(entries.end(), environment.begin(), environment.end());
-        for (const auto& entry : entries) {
-            xcheck::setIn(env, entry);
-        }
-        program = std::make_unique<xcheck::Process>(commandLine(arguments), env);
-        window = xcheck::waitForWindow(x(), "hello glut");
+        program = std::make_unique<xcheck::Process>(commandLine(how.arguments), env);
+        window = xcheck::waitForWindow(x(), expected::kTitle);
         ASSERT_NE(window, 0u) << "no window on " << where()
                               << "; the program said: " << program->standardError();
     }
@@ -109,16 +103,8 @@ protected:
     // Ends the program and waits for its window to go, so that another can start.
     void stop() {
         endProgram();
-        xcheck::waitForNoWindow(x(), "hello glut");
+        xcheck::waitForNoWindow(x(), expected::kTitle);
         program.reset();
-    }
-
-    // Entries that preload the frame shim, pointed at `counter`, and then `more`.
-    static std::vector<std::string> withShim(const xcheck::SharedFrameCounter& counter,
-                                             const std::vector<std::string>& more = {}) {
-        auto entries = counter.shimEntries();
-        entries.insert(entries.end(), more.begin(), more.end());
-        return entries;
     }
 
     // The display the program is started on, and the tests' connection to it.
@@ -130,8 +116,9 @@ protected:
     }
     xcheck::Image capture() const { return xcheck::capture(x(), window); }
 
-    // A capture and the time its frame shows: on the program's own clock where it is read, else
-    // the moment of the capture. None when the frames swapped as it was taken lie too far apart.
+    // A capture and the time its frame shows: on the program's own clock where its frames are
+    // watched, else the moment of the capture. None when the frames swapped as it was taken lie
+    // too far apart.
     std::optional<xcheck::Shot> shoot() const {
         xcheck::Shot shot;
         const auto look = [&] {
@@ -139,12 +126,12 @@ protected:
             shot.taken =
                 std::chrono::duration<double>(shot.image.takenAt - program->startedAt()).count();
         };
-        if (!programClock) {
+        if (!frameCounter) {
             look();
             shot.shows = shot.taken;
             return shot;
         }
-        const auto shows = programClock->programSecondsAround(look);
+        const auto shows = frameCounter->programSecondsAround(look);
         if (!shows) {
             return std::nullopt;
         }
@@ -169,7 +156,7 @@ protected:
     }
 
     std::unique_ptr<xcheck::VirtualDisplay> display;
-    std::unique_ptr<xcheck::SharedFrameCounter> programClock;
+    std::unique_ptr<xcheck::SharedFrameCounter> frameCounter; // where the frame shim is in
     std::unique_ptr<xcheck::Process> program;
     Window window = 0;
 };

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 
 #include "elapsed.h"
+#include "expected.h"
 #include "ship.h"
 
 namespace {
@@ -14,27 +16,7 @@ void expectVector(Vector3 v, float x, float y, float z) {
     EXPECT_EQ(v.z(), z);
 }
 
-TEST(Vector3, KeepsItsComponentsInOrderAndCopiesThem) {
-    Vector3 v(1.5f, -2, 3e6f);
-    expectVector(v, 1.5f, -2, 3e6f);
-    const Vector3 copy(v);
-    v.x() = 9;
-    expectVector(copy, 1.5f, -2, 3e6f);
-}
-
-using Accessor = float& (Vector3::*)();
-
-TEST(Vector3, AssigningThroughAnAccessorChangesOnlyThatComponent) {
-    const Accessor accessors[] = {&Vector3::x, &Vector3::y, &Vector3::z};
-    for (int chosen = 0; chosen < 3; ++chosen) {
-        Vector3 v(1, 2, 3);
-        (v.*accessors[chosen])() = -7;
-        for (int other = 0; other < 3; ++other) {
-            EXPECT_EQ((v.*accessors[other])(), other == chosen ? -7.0f : float(other + 1))
-                << "assigned component " << chosen;
-        }
-    }
-}
+const auto kSpeed = static_cast<float>(expected::kSpeed);
 
 TEST(Vector3, ScalingGivesANewVectorAndLeavesTheOriginal) {
     struct Case {
@@ -44,11 +26,11 @@ TEST(Vector3, ScalingGivesANewVectorAndLeavesTheOriginal) {
     } const cases[] = {
         {{1, -2, 3}, 0, {0, 0, 0}},
         {{1, -2, 3}, 1, {1, -2, 3}},
-        {{1, -2, 3}, -2.5f, {-2.5f, 5, -7.5f}},
+        {{1.5f, -2, 3e6f}, -2.5f, {-3.75f, 5, -7.5e6f}},
         {{0, 10, 0}, 0.001f, {0, 0.0100000007f, 0}}, // the product rounded to float, not 0.01f
     };
     for (auto c : cases) {
-        Vector3 before = c.v;
+        Vector3 before(c.v); // a copy
         expectVector(c.v * c.s, c.expected.x(), c.expected.y(), c.expected.z());
         expectVector(c.v, before.x(), before.y(), before.z());
     }
@@ -63,42 +45,64 @@ TEST(Vector3, AddingInPlaceReturnsTheLeftOperandForChaining) {
     (v += step) += step;
     expectVector(v, 2, -6, 3);
     expectVector(step, 0.5f, -4, 0);
+    // Each accessor reaches its own component alone.
+    v.y() = 9;
+    expectVector(v, 2, 9, 3);
 }
 
-TEST(Ship, StartsAtTheCentreHeadingUpAtTenUnitsPerSecond) {
-    const Ship ship;
-    expectVector(ship.position, 0, 0, 0);
-    expectVector(ship.velocity, 0, 10, 0);
-    EXPECT_EQ(ship.heading, 0);
-}
+// What the ship should be after one update from the start: velocity times the step in seconds,
+// the step rounded to float and the product too.
+float heightAfter(int elapsedMs) { return kSpeed * static_cast<float>(elapsedMs / 1000.0); }
 
-TEST(Ship, OneUpdateMovesItByVelocityTimesTheElapsedTime) {
-    struct Case {
-        int elapsedMs;
-        float y;
-    } const cases[] = {{1000, 10}, {100, 1}, {0, 0}, {-500, -5}, {3100, 31}, {1, 0.0100000007f}};
-    for (const auto& c : cases) {
+TEST(Ship, StartsAtTheCentreAndOneUpdateMovesItByVelocityTimesTheElapsedTime) {
+    for (const int elapsedMs : {0, 1000, -1000, 100, -500, 3100, 1}) {
         Ship ship;
-        ship.update(c.elapsedMs);
-        SCOPED_TRACE(testing::Message() << c.elapsedMs << " ms");
-        expectVector(ship.position, 0, c.y, 0);
-        expectVector(ship.velocity, 0, 10, 0);
+        ship.update(elapsedMs);
+        SCOPED_TRACE(testing::Message() << elapsedMs << " ms");
+        expectVector(ship.position, 0, heightAfter(elapsedMs), 0);
+        expectVector(ship.velocity, 0, kSpeed, 0);
         EXPECT_EQ(ship.heading, 0);
+        if (elapsedMs % 1000 == 0) { // whole seconds: exactly its speed times them
+            EXPECT_EQ(ship.position.y(), kSpeed * static_cast<float>(elapsedMs) / 1000);
+        }
     }
 }
 
 TEST(Ship, SmallStepsRoundInSinglePrecisionAndDoNotAddUpExactly) {
     Ship ship;
+    float sum = 0; // each step and each sum rounded to float: 10.000134 at 10 units/s
     for (int i = 0; i < 1000; ++i) {
         ship.update(1);
+        sum += heightAfter(1);
     }
-    EXPECT_NEAR(ship.position.y(), 10.000134, 5e-7);
+    EXPECT_EQ(ship.position.y(), sum);
+    EXPECT_NE(ship.position.y(), kSpeed) << "added up exactly, as in more than single precision";
     EXPECT_EQ(ship.position.x(), 0);
+}
 
-    Ship there;
-    there.update(600);
-    there.update(-600);
-    expectVector(there.position, 0, 0, 0);
+// The first step in ms at which velocity times seconds is no float: there a fused multiply-add,
+// which rounds once where the model rounds twice, would move the ship otherwise.
+int stepThatRounds(float speed) {
+    for (int ms = 1; ms < 1000; ++ms) {
+        const auto seconds = static_cast<float>(ms / 1000.0);
+        if (static_cast<double>(speed) * seconds != static_cast<double>(speed * seconds)) {
+            return ms;
+        }
+    }
+    return 0;
+}
+
+TEST(Ship, EachProductIsRoundedBeforeItIsAdded) {
+    const int ms = stepThatRounds(kSpeed);
+    ASSERT_NE(ms, 0) << "every step's product is a float at " << kSpeed << " units/s";
+    const auto seconds = static_cast<float>(ms / 1000.0);
+    // Fused, the way back would leave the first product's rounding error.
+    ASSERT_NE(std::fma(kSpeed, -seconds, kSpeed * seconds), 0.0f);
+    Ship ship;
+    ship.update(ms);
+    ship.update(-ms);
+    SCOPED_TRACE(testing::Message() << ms << " ms forward and back");
+    expectVector(ship.position, 0, 0, 0);
 }
 
 TEST(FrameClock, StepIsTheTimeBetweenReadingsEvenAcrossTheCounterWrap) {

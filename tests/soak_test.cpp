@@ -17,14 +17,16 @@ long median(std::vector<long> values) {
 }
 
 TEST_F(HelloGlut, SurvivesHalfAMinuteOfResizingHidingAndKeys) {
-    const xcheck::SharedFrameCounter counter;
-    start({}, withShim(counter));
-    const std::vector<std::pair<unsigned, unsigned>> sizes = {{1, 1},   {900, 700},  {37, 400},
-                                                              {400, 1}, {1000, 760}, {400, 400}};
+    Start how;
+    how.framesWatched = true;
+    start(how);
+    const unsigned ownWidth = expected::kWindowWidth, ownHeight = expected::kWindowHeight;
+    const std::vector<std::pair<unsigned, unsigned>> sizes = {
+        {1, 1}, {900, 700}, {37, ownHeight}, {ownWidth, 1}, {1000, 760}, {ownWidth, ownHeight}};
     const std::vector<std::vector<std::string>> keys = {{"a"},     {"Shift_L", "q"},   {"Escape"},
                                                         {"space"}, {"Control_L", "q"}, {"F5"}};
 
-    std::vector<long> resident; // once a round, back at 400x400
+    std::vector<long> resident; // once a round, back at its own size
     for (auto end = xcheck::Clock::now() + std::chrono::seconds(30); xcheck::Clock::now() < end;) {
         for (const auto& [width, height] : sizes) {
             XResizeWindow(x(), window, width, height);
@@ -43,9 +45,9 @@ TEST_F(HelloGlut, SurvivesHalfAMinuteOfResizingHidingAndKeys) {
         resident.push_back(program->residentKb());
     }
 
-    const auto swaps = counter.swaps();
+    const auto swaps = frameCounter->swaps();
     std::this_thread::sleep_for(500ms);
-    EXPECT_GT(counter.swaps(), swaps + 10) << "no longer drawing";
+    EXPECT_GT(frameCounter->swaps(), swaps + 10) << "no longer drawing";
 
     // Flat after a warm-up of a third of the run. Mesa takes a few MB more once or twice on the
     // way (2.4 MB seen here) and keeps them; a leak of 64 bytes a frame would pass 4 MB.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "flight.h"
 
+#include <gsl/gsl_fit.h>
+
 #include <thread>
 
 namespace xcheck {
@@ -43,13 +45,16 @@ Flight watchFlight(const Camera& camera) {
 }
 
 Line fitLine(const std::vector<Sighting>& sightings) {
-    double n = 0, st = 0, sy = 0, stt = 0, sty = 0;
+    std::vector<double> t, y;
     for (const auto& s : sightings) {
-        const double y = s.arrow.centreY();
-        n += 1, st += s.t, sy += y, stt += s.t * s.t, sty += s.t * y;
+        t.push_back(s.t);
+        y.push_back(s.arrow.centreY());
     }
-    const double slope = (n * sty - st * sy) / (n * stt - st * st);
-    return {(sy - slope * st) / n, slope};
+    Line line;
+    double covariance00 = 0, covariance01 = 0, covariance11 = 0, squares = 0;
+    gsl_fit_linear(t.data(), 1, y.data(), 1, t.size(), &line.intercept, &line.slope, &covariance00,
+                   &covariance01, &covariance11, &squares);
+    return line;
 }
 
 std::vector<Sighting> watchFrames(const Camera& camera, int count) {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The ship drawn as the program draws it, by the same model and view, but through GLX and Xlib
-// alone, without GLUT: a window like the program's, "hello glut", 400x400 at (100, 100), redrawn
-// until the program is killed. What it shows wrongly is the GL's doing, not the toolkit's.
-//   glx_arrow [colours]   colours: white, red, green and blue quarters in place of the ship
+// alone, without GLUT: a window like the one the tests expect of the program, redrawn until the
+// program is killed. What it shows wrongly is the GL's doing, not the toolkit's.
+//   glx_arrow [colours]   colours: white, red, blue and green quarters, clockwise from the top
+//                         left, in place of the ship
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -11,20 +12,26 @@
 #include <cstdio>
 #include <cstring>
 
+#include "expected.h"
 #include "ship.h"
 #include "view.h"
 
 namespace {
 
-// Clockwise from the top left, as the test reads them.
+constexpr int kWidth = expected::kWindowWidth, kHeight = expected::kWindowHeight;
+
+// Clockwise from the top left, as the test reads them; GL's rows count from the bottom.
 void drawColourQuarters() {
     const struct {
         int x, y;
         float red, green, blue;
-    } quarters[] = {{0, 200, 1, 1, 1}, {200, 200, 1, 0, 0}, {200, 0, 0, 0, 1}, {0, 0, 0, 1, 0}};
+    } quarters[] = {{0, kHeight / 2, 1, 1, 1},
+                    {kWidth / 2, kHeight / 2, 1, 0, 0},
+                    {kWidth / 2, 0, 0, 0, 1},
+                    {0, 0, 0, 1, 0}};
     glEnable(GL_SCISSOR_TEST);
     for (const auto& quarter : quarters) {
-        glScissor(quarter.x, quarter.y, 200, 200);
+        glScissor(quarter.x, quarter.y, kWidth / 2, kHeight / 2);
         glClearColor(quarter.red, quarter.green, quarter.blue, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
@@ -49,13 +56,14 @@ int main(int argc, char** argv) {
     const Window root = RootWindow(display, visual->screen);
     XSetWindowAttributes set{};
     set.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
-    const Window window = XCreateWindow(display, root, 100, 100, 400, 400, 0, visual->depth,
-                                        InputOutput, visual->visual, CWColormap, &set);
-    XStoreName(display, window, "hello glut");
+    const Window window =
+        XCreateWindow(display, root, expected::kWindowX, expected::kWindowY, kWidth, kHeight, 0,
+                      visual->depth, InputOutput, visual->visual, CWColormap, &set);
+    XStoreName(display, window, expected::kTitle);
     XMapWindow(display, window);
     GLXContext context = glXCreateContext(display, visual, nullptr, True);
     glXMakeCurrent(display, window, context);
-    glViewport(0, 0, 400, 400);
+    glViewport(0, 0, kWidth, kHeight);
     Ship ship;
     for (;;) {
         if (colours) {
