@@ -10,6 +10,7 @@
 // another build of the page to the turns, such as one linked without a given option, to show
 // what that option is worth.
 import { readFileSync } from 'node:fs';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
 import * as web from '../web/tests/browser.mjs';
@@ -51,8 +52,9 @@ function watch() {
     counted((time) => {
       callback(time);
       if (seen.litAt !== null || !gl) return;
-      const pixels = new Uint8Array(400 * 400 * 4);
-      gl.readPixels(0, 0, 400, 400, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+      const { drawingBufferWidth: width, drawingBufferHeight: height } = gl;
+      const pixels = new Uint8Array(width * height * 4);
+      gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
       if (pixels.some((value, i) => i % 4 !== 3 && value !== 0)) seen.litAt = performance.now();
     });
 }
@@ -61,10 +63,10 @@ async function measure(browser, page) {
   page.server.served.length = 0;
   const tab = await web.open(browser, page.server.url, { more: watch, server: page.server });
   await tab.waitFor(() => window.__bench.litAt !== null);
-  await web.sleep(300); // past the start
+  await sleep(300); // past the start
   const count = () => tab.evaluate(() => [window.__work.frames, window.__bench.browserFrames]);
   const [pageBefore, browserBefore] = await count();
-  await web.sleep(seconds * 1000);
+  await sleep(seconds * 1000);
   const [pageAfter, browserAfter] = await count();
   const run = {
     firstLitMs: await tab.evaluate(() => window.__bench.litAt),
@@ -78,6 +80,7 @@ async function measure(browser, page) {
   return run;
 }
 
+// Its own: simple-statistics has neither this linear quantile nor the sign test's interval.
 const spread = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const at = (fraction) => { // linearly between the two nearest

@@ -2,12 +2,15 @@
 // Serves a folder on 127.0.0.1, as any static file server would serve the browser build, with
 // the policy that the build wrote beside a page (index.html.csp) as its Content-Security-Policy.
 //   node serve.mjs [FOLDER] [PORT]   (default: build-web beside this folder, any free port)
+// Its own, not a static-file package's: what it serves is a few files, and the tests need it to
+// put their probe and another policy in a page.
 import { createHash } from 'node:crypto';
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, isAbsolute, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
+import Negotiator from 'negotiator';
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 
@@ -29,15 +32,6 @@ function fileFor(root, path) {
   const inside = relative(root, file);
   if (inside.startsWith('..') || isAbsolute(inside)) return null;
   return existsSync(file) && statSync(file).isFile() ? file : null;
-}
-
-// Whether the client takes gzip: named, or by *, with a weight above 0.
-function takesGzip(acceptEncoding = '') {
-  return acceptEncoding.split(',').some((item) => {
-    const [coding, ...parameters] = item.trim().toLowerCase().split(';');
-    const weight = parameters.map((p) => /^\s*q=([\d.]+)\s*$/.exec(p)).find(Boolean);
-    return (coding.trim() === 'gzip' || coding.trim() === '*') && (!weight || Number(weight[1]) > 0);
-  });
 }
 
 // The Content-Security-Policy header for a page: `policy`, where the tests give one in place of
@@ -103,7 +97,7 @@ function answer(site, request, response) {
     response.writeHead(304, headers).end();
     return { path, status: 304, file };
   }
-  const compressed = takesGzip(request.headers['accept-encoding']);
+  const compressed = new Negotiator(request).encoding(['gzip']) === 'gzip';
   const body = compressed ? gzipOf(file, tag, content) : content;
   response.writeHead(200, {
     ...headers, 'Content-Type': type, 'Content-Length': body.length,

@@ -2,9 +2,11 @@
 // Serves the browser build on 127.0.0.1, opens it in a browser engine and looks at it as a person
 // would: pictures of the canvas, keys typed at the page, and everything the page says, throws
 // and loads. The engines themselves are in engines.mjs.
-import { inflateSync } from 'node:zlib';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { PNG } from 'pngjs';
+import { linearRegression } from 'simple-statistics';
 import * as drivers from './engines.mjs';
-import { pixelsPerSecond } from './expected.mjs';
+import { arrowPx, centreX, pixelsPerSecond } from './expected.mjs';
 
 export { serve } from '../serve.mjs';
 export { engines } from './engines.mjs';
@@ -63,17 +65,14 @@ export async function browserFrames(tab, count) {
 export async function capture(tab) {
   const box = await tab.canvasBox();
   const { png, crop } = await tab.shoot(box);
-  const image = decodePng(png);
-  return { image: crop ? cut(image, crop) : image };
-}
-
-function cut(image, { x, y, width, height }) {
-  const pixels = new Uint8Array(width * height * 4);
-  for (let row = 0; row < height; row++) {
-    const from = ((y + row) * image.width + x) * 4;
-    pixels.set(image.pixels.subarray(from, from + width * 4), row * width * 4);
+  let picture = PNG.sync.read(png);
+  if (crop) {
+    const { x, y, width, height } = crop;
+    const cut = new PNG({ width, height });
+    PNG.bitblt(picture, cut, x, y, width, height, 0, 0);
+    picture = cut;
   }
-  return { width, height, pixels };
+  return { image: { width: picture.width, height: picture.height, pixels: picture.data } };
 }
 
 // Where the lit (non-black) pixels are.
@@ -96,6 +95,38 @@ export function litRegion({ width, height, pixels }) {
   return region;
 }
 
+// The arrow in a capture taken at `ratio` device pixels to each of the page's: where it is lit,
+// its tallest lit column (its spine, where it stands upright), and `faults`, what is wrong with
+// its shape: none where it is of its size, centred on the window and upright. In the page's
+// pixels, within 1.5 of the expected: each end of a line lights the pixel it falls in, or not.
+export function arrowIn(image, ratio = 1) {
+  const arrow = litRegion(image);
+  arrow.tallestColumn = 0;
+  for (let x = arrow.left; x <= arrow.right; x++) {
+    let lit = 0;
+    for (let y = arrow.top; y <= arrow.bottom; y++) {
+      const i = (y * image.width + x) * 4;
+      if (image.pixels[i] + image.pixels[i + 1] + image.pixels[i + 2] > 0) lit++;
+    }
+    arrow.tallestColumn = Math.max(arrow.tallestColumn, lit);
+  }
+  const near = (seen, expected, within) => Math.abs(seen / ratio - expected) <= within;
+  const px = (size) => (size * ratio).toFixed(1);
+  arrow.faults = [];
+  if (arrow.count === 0) {
+    arrow.faults.push('no arrow');
+  } else {
+    if (!near(arrow.width, arrowPx.width, 1.5) || !near(arrow.height, arrowPx.length, 1.5)) {
+      arrow.faults.push(`${arrow.width}x${arrow.height} px, not ${px(arrowPx.width)}x${px(arrowPx.length)}`);
+    }
+    if (!near(arrow.centreX, centreX, 1)) arrow.faults.push(`centred at x = ${arrow.centreX}, not ${px(centreX)}`);
+    if (arrow.tallestColumn / ratio < arrowPx.length - 1.5) {
+      arrow.faults.push(`turned: its tallest column ${arrow.tallestColumn} px, where its spine is ${px(arrowPx.length)}`);
+    }
+  }
+  return arrow;
+}
+
 // How many pixels are white, and of each colour that is neither white nor black ('r,g,b').
 export function colours({ width, height, pixels }) {
   const counts = { white: 0, others: {} };
@@ -107,75 +138,12 @@ export function colours({ width, height, pixels }) {
   return counts;
 }
 
-// Least-squares line through the points: { slope, intercept }.
-export function fitLine(points) {
-  const n = points.length;
-  const mx = points.reduce((s, p) => s + p.x, 0) / n;
-  const my = points.reduce((s, p) => s + p.y, 0) / n;
-  const sxy = points.reduce((s, p) => s + (p.x - mx) * (p.y - my), 0);
-  const sxx = points.reduce((s, p) => s + (p.x - mx) ** 2, 0);
-  const slope = sxy / sxx;
-  return { slope, intercept: my - slope * mx };
-}
-
-// Decodes the 8-bit RGB or RGBA, non-interlaced PNGs that the browsers write, into RGBA.
-export function decodePng(png) {
-  let offset = 8;
-  let width = 0, height = 0, channels = 0;
-  const data = [];
-  while (offset < png.length) {
-    const length = png.readUInt32BE(offset);
-    const type = png.toString('latin1', offset + 4, offset + 8);
-    const body = png.subarray(offset + 8, offset + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      if (body[8] !== 8 || body[12] !== 0) throw new Error('unsupported PNG');
-      channels = { 2: 3, 6: 4 }[body[9]];
-      if (!channels) throw new Error(`unsupported PNG colour type ${body[9]}`);
-    } else if (type === 'IDAT') {
-      data.push(body);
-    }
-    offset += 12 + length;
-  }
-  const raw = inflateSync(Buffer.concat(data));
-  const stride = width * channels;
-  const rows = Buffer.alloc(stride * height);
-  for (let y = 0; y < height; y++) {
-    const filter = raw[y * (stride + 1)];
-    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let x = 0; x < stride; x++) {
-      const a = x >= channels ? rows[y * stride + x - channels] : 0;
-      const b = y > 0 ? rows[(y - 1) * stride + x] : 0;
-      const c = x >= channels && y > 0 ? rows[(y - 1) * stride + x - channels] : 0;
-      let predicted = 0;
-      if (filter === 1) predicted = a;
-      else if (filter === 2) predicted = b;
-      else if (filter === 3) predicted = (a + b) >> 1;
-      else if (filter === 4) {
-        const p = a + b - c;
-        const [pa, pb, pc] = [Math.abs(p - a), Math.abs(p - b), Math.abs(p - c)];
-        predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      }
-      rows[y * stride + x] = (line[x] + predicted) & 0xff;
-    }
-  }
-  const pixels = new Uint8Array(width * height * 4);
-  for (let i = 0; i < width * height; i++) {
-    for (let k = 0; k < 3; k++) pixels[i * 4 + k] = rows[i * channels + k];
-    pixels[i * 4 + 3] = channels === 4 ? rows[i * channels + 3] : 255;
-  }
-  return { width, height, pixels };
-}
-
-export { pixelsPerUnit, pixelsPerSecond } from './expected.mjs';
-
 // Captures the canvas until the ship has gone, each capture timed on the page's own clock by the
 // frames begun around it: from the one before the last begun ahead of it (a frame may reach the
-// screen a frame late) to the last begun by its end, however long it took. The flight is at 66.7
-// px/s where one line of that slope meets the nose in every capture within a pixel, and is above
-// the top where a capture shows nothing; a slowed clock (open's clockRate) narrows the spans.
-// `pixelsPerSecond` is a fit, to read. Gives up when the picture is unchanged for `patienceSeconds`.
+// screen a frame late) to the last begun by its end, however long it took. The flight is at the
+// expected speed where one line of that slope meets the nose in every capture within a pixel, and
+// is above the top where a capture shows nothing; a slowed clock (open's clockRate) narrows the
+// spans. Each capture's arrow is arrowIn's; `pixelsPerSecond` is a fit, to read. Gives up when the picture is unchanged for `patienceSeconds`.
 export async function watchFlight(page, patienceSeconds = 20) {
   const captures = [];
   const seen = () => captures.some(({ arrow }) => arrow.count > 0);
@@ -184,7 +152,7 @@ export async function watchFlight(page, patienceSeconds = 20) {
     const { frames: before } = await work(page);
     const { image } = await capture(page);
     const { frames: after } = await work(page);
-    const arrow = litRegion(image);
+    const arrow = arrowIn(image);
     if (arrow.count > 0 || seen()) captures.push({ before, after, arrow });
     if (arrow.count === 0 && seen()) break;
     await sleep(200); // on a slowed clock, more captures add processor time, not proof
@@ -194,22 +162,21 @@ export async function watchFlight(page, patienceSeconds = 20) {
   const spans = captures.map(({ before, after, arrow }) => ({
     from: times[Math.max(before - 2, 0)] / 1000, to: times[after - 1] / 1000, arrow,
   }));
-  // The nose's row is c - speed * t: each capture bounds c.
+  // The nose's row is c - speed * t: each capture bounds c. The arrow lights `rows` rows or more.
   const speed = pixelsPerSecond;
+  const rows = Math.floor(arrowPx.length);
   const bounds = { low: -Infinity, high: Infinity };
   const bound = (low, high) => {
     bounds.low = Math.max(bounds.low, low);
     bounds.high = Math.min(bounds.high, high);
   };
   for (const { from, to, arrow } of spans) {
-    if (arrow.count === 0) bound(-Infinity, speed * to - 12); // all 13 rows above the top
-    else if (arrow.top === 0) bound(speed * from - 13, speed * to + 1); // the nose above the top
+    if (arrow.count === 0) bound(-Infinity, speed * to - (rows - 1)); // all its rows above the top
+    else if (arrow.top === 0) bound(speed * from - rows, speed * to + 1); // the nose above the top
     else bound(arrow.top - 1 + speed * from, arrow.top + 1 + speed * to);
   }
   const sightings = spans.filter(({ arrow }) => arrow.count > 0 && arrow.top > 0);
-  const { slope } = fitLine(sightings.map(({ from, to, arrow }) => ({ x: (from + to) / 2, y: arrow.top })));
+  const { m: slope } = linearRegression(sightings.map(({ from, to, arrow }) => [(from + to) / 2, arrow.top]));
   const seconds = sightings.length > 0 ? sightings.at(-1).from - sightings[0].to : 0;
   return { sightings, spans, bounds, fits: bounds.low <= bounds.high, pixelsPerSecond: -slope, seconds };
 }
-
-export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));

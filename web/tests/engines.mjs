@@ -8,12 +8,12 @@
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync, readlinkSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { setTimeout as sleep } from 'node:timers/promises';
 import puppeteer from 'puppeteer-core';
 import webdriver from 'selenium-webdriver';
 import input from 'selenium-webdriver/lib/input.js';
 
 export const engines = ['chromium', 'firefox', 'webkit'];
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // A program by name: from an environment variable, on PATH, or at one of Debian's own places.
 function find(variable, names, places = []) {

@@ -4,44 +4,31 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import * as web from './browser.mjs';
+import { noseAtTopSeconds, pixelsPerSecond } from './expected.mjs';
 import { browser, server } from './fixture.mjs';
 
 const status = (tab) => tab.evaluate(() => document.querySelector('#status').textContent);
 
-// The arrow on the canvas now, and the most lit pixels in one of its columns: its spine, when
-// it stands upright.
-async function arrowNow(tab) {
-  const { image } = await web.capture(tab);
-  const arrow = web.litRegion(image);
-  arrow.tallestColumn = 0;
-  for (let x = arrow.left; x <= arrow.right; x++) {
-    let lit = 0;
-    for (let y = arrow.top; y <= arrow.bottom; y++) {
-      const i = (y * image.width + x) * 4;
-      if (image.pixels[i] + image.pixels[i + 1] + image.pixels[i + 2] > 0) lit++;
-    }
-    arrow.tallestColumn = Math.max(arrow.tallestColumn, lit);
-  }
-  return arrow;
-}
+const arrowNow = async (tab) => web.arrowIn((await web.capture(tab)).image);
 
 async function type(tab, keys) {
   for (const key of keys) await tab.keyDown(key);
   for (const key of [...keys].reverse()) await tab.keyUp(key);
 }
 
+const strokes = [['Q'], ['Shift', 'KeyQ'], ['Escape'], ['F1'], ['Enter'], [' '], ['a'],
+                 ['w'], ['z'], ['Control', 'KeyQ'], ['ArrowUp'], ['Shift']];
 // The page's clock is held, and moved on by the test between keys: each frame after a key is the
-// frame of an undisturbed flight at that time, however long this machine takes to type.
-const step = 200; // ms of the page's clock between keys: 13.3 px of the flight
+// frame of an undisturbed flight at that time, however long this machine takes to type. The
+// steps, one before the first key and one after each, end a step before the nose reaches the top.
+const step = Math.floor((noseAtTopSeconds * 1000) / (strokes.length + 2)); // ms
 
 test('keys other than q change nothing: the ship flies on as if they never came; q ends it with status 0, and then no frame or timer runs', async () => {
   const tab = await web.open(browser, server.url, { heldClock: true });
   await web.setClock(tab, step);
   const running = await status(tab);
   const first = await arrowNow(tab);
-  assert.ok(first.count > 0 && first.top > 0, 'the ship is not there');
-  const strokes = [['Q'], ['Shift', 'KeyQ'], ['Escape'], ['F1'], ['Enter'], [' '], ['a'],
-                   ['w'], ['z'], ['Control', 'KeyQ'], ['ArrowUp'], ['Shift']];
+  assert.deepEqual(first.faults, [], 'the arrow before the keys');
   for (const [n, keys] of strokes.entries()) {
     const name = keys.join('+');
     const before = await web.work(tab);
@@ -51,12 +38,8 @@ test('keys other than q change nothing: the ship flies on as if they never came;
     const ms = step * (n + 2);
     await web.setClock(tab, ms);
     const arrow = await arrowNow(tab);
-    // Upright, its spine in one column; a line's pixels at a fraction of a row vary by one or two.
-    assert.ok(arrow.tallestColumn >= 12, `turned by ${name}: ${JSON.stringify(arrow)}`);
-    assert.ok(arrow.width >= 6 && arrow.width <= 8 && arrow.height >= 12 && arrow.height <= 15,
-              `reshaped by ${name}: ${arrow.width}x${arrow.height}`);
-    assert.ok(Math.abs(arrow.centreX - 200) <= 1, `moved sideways by ${name}: ${arrow.centreX}`);
-    const expected = first.top - ((ms - step) / 1000) * web.pixelsPerSecond;
+    assert.deepEqual(arrow.faults, [], `the arrow after ${name}`);
+    const expected = first.top - ((ms - step) / 1000) * pixelsPerSecond;
     assert.ok(Math.abs(arrow.top - expected) <= 1,
               `after ${name}, at ${ms} ms, the ship's nose is on row ${arrow.top}, not ${expected.toFixed(1)}`);
   }

@@ -4,10 +4,13 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import * as web from './browser.mjs';
+import { noseAtTopSeconds, pixelsPerSecond, speed } from './expected.mjs';
 import { browser, engine, server } from './fixture.mjs';
 
-const lookEvery = 250; // ms of the page's clock: 16.7 px of the flight
-const lastLook = 2000; // ms: the nose is still below the canvas's top
+const steps = [50, 250]; // ms of the page's clock
+const lookEvery = Math.max(...steps); // a look that each flight's steps meet
+// The last look while the nose is still below the canvas's top.
+const lastLook = Math.ceil((noseAtTopSeconds * 1000) / lookEvery - 1) * lookEvery;
 
 // The page's clock is held and moved on `stepMs` at a time, each step drawn in two frames or
 // more, however fast this machine is. The nose's row at every look.
@@ -24,13 +27,14 @@ async function fly(stepMs) {
   return { rows, frames };
 }
 
-test('the ship rises at 10 units a second of its clock, moved by 50 ms or by 250 ms at a time', async () => {
-  const flights = { 50: await fly(50), 250: await fly(250) };
+test(`the ship rises at ${speed} units a second of its clock, moved by ${steps.join(' ms or by ')} ms at a time`, async () => {
+  const flights = {};
+  for (const stepMs of steps) flights[stepMs] = await fly(stepMs);
   for (const [stepMs, { rows, frames }] of Object.entries(flights)) {
     console.log(`${engine}: ${stepMs} ms a step, ${frames} frames: the nose on rows ${rows.join(' ')}`);
     rows.forEach((row, n) => {
       const ms = (n + 1) * lookEvery;
-      const expected = flights[50].rows[0] - (n * lookEvery / 1000) * web.pixelsPerSecond;
+      const expected = flights[steps[0]].rows[0] - (n * lookEvery / 1000) * pixelsPerSecond;
       assert.ok(Math.abs(row - expected) <= 1,
                 `${stepMs} ms a step: at ${ms} ms the nose is on row ${row}, not ${expected.toFixed(1)}`);
     });

@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import * as web from './browser.mjs';
+import { arrowPx, pixelsPerSecond, window } from './expected.mjs';
 import { browser, engine, server } from './fixture.mjs';
 
 const status = (tab) => tab.evaluate(() => document.querySelector('#status').textContent);
@@ -15,8 +16,10 @@ const press = async (tab, key) => {
 };
 
 // The page's clock at a quarter of time's, where a test looks at the ship, not at its speed: in
-// view for 12 s, however long this machine takes to look.
+// view four times as long, however long this machine takes to look.
 const slowed = 0.25;
+// Between two looks at a rising ship, of the page's clock: the time it takes to rise 10 px.
+const lookMs = (10 / pixelsPerSecond) * 1000;
 
 // Every row of the arrow, from its nose down to its tail, has a lit pixel: no line broke up.
 function unbroken(image, arrow) {
@@ -31,17 +34,17 @@ function unbroken(image, arrow) {
   return true;
 }
 
-test('at device pixel ratio 2 the arrow is drawn in sharp white blocks, 14x26 device pixels', async () => {
+const doubled = `${(arrowPx.width * 2).toFixed(0)}x${(arrowPx.length * 2).toFixed(0)}`;
+test(`at device pixel ratio 2 the arrow is drawn in sharp white blocks, ${doubled} device pixels, centred and upright`, async () => {
   const tab = await web.open(browser, server.url,
                              { viewport: { width: 800, height: 600, deviceScaleFactor: 2 }, clockRate: slowed });
   await web.frames(tab, 2);
   const { image } = await web.capture(tab);
-  const arrow = web.litRegion(image);
+  const arrow = web.arrowIn(image, 2);
   console.log(`${engine}, ratio 2: canvas ${image.width}x${image.height} device px, arrow ` +
               `${arrow.width}x${arrow.height}`);
-  assert.equal(image.width, 800);
-  assert.ok(arrow.width >= 12 && arrow.width <= 16, `arrow ${arrow.width} px wide`);
-  assert.ok(arrow.height >= 24 && arrow.height <= 28, `arrow ${arrow.height} px high`);
+  assert.equal(image.width, window.width * 2);
+  assert.deepEqual(arrow.faults, []);
   const greys = new Set();
   for (let i = 0; i < image.pixels.length; i += 4) {
     const [r, g, b] = image.pixels.subarray(i, i + 3);
@@ -70,7 +73,7 @@ for (const deviceScaleFactor of [1, 2]) {
 
     let previous = null;
     for (let look = 0; look < 3; look++) {
-      await web.pageTime(tab, 150); // 10 px higher
+      await web.pageTime(tab, lookMs);
       const { image } = await web.capture(tab);
       const arrow = web.litRegion(image);
       assert.ok(arrow.count > 0, 'the ship is not there');
