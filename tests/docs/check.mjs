@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
-// node tests/docs/check.mjs links|names|manpage|lint
-//   links    every relative link and picture of every page leads to a file, and to a heading of
-//            it where it names one
+// node tests/docs/check.mjs links|names|table|manpage|lint
+//   links    every link and picture of every page leads to a file, and to a heading of it where
+//            it names one, on the same page or another (remark-validate-links)
 //   names    every file, folder, preset, label, set-up task and script step a page names exists,
 //            every list of architectures or steps it writes is whole, every label has its section
+//   table    the end-to-end table of docs/testing.md is what tests/rows and tests/lacks make
 //   manpage  every option the pages give the program is one the manual page describes
 //   lint     markdownlint, with the settings in .markdownlint-cli2.jsonc
 import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
-import { dirname, join, relative, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const top = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -20,24 +21,29 @@ const read = (file) => readFileSync(join(top, file), 'utf8');
 const prose = (text) => text.replace(/^```[\s\S]*?^```/gm, '');
 const problems = [];
 
-// GitHub's anchors: lower case, punctuation dropped, spaces as hyphens.
-const anchors = (text) => new Set(prose(text).split('\n').filter((l) => /^#+ /.test(l))
-  .map((l) => l.replace(/^#+ /, '').toLowerCase().replace(/[^\p{L}\p{N} _-]/gu, '')
-    .replace(/ /g, '-')));
+// A package that tests/docs/package-lock.json pins.
+async function pinned(name) {
+  try {
+    return await import(name);
+  } catch (error) {
+    if (error.code !== 'ERR_MODULE_NOT_FOUND') throw error;
+    console.error(`${name} is missing: run scripts/setup docs`);
+    return process.exit(1);
+  }
+}
 
-function checkLinks() {
-  for (const page of pages) {
-    const text = prose(read(page));
-    for (const [, target] of text.matchAll(/\]\(([^)\s]+)\)/g)) {
-      if (/^[a-z]+:/.test(target)) continue; // another site's: not checked here
-      const [path, anchor] = target.split('#');
-      const file = path ? relative(top, resolve(top, dirname(page), path)) : page;
-      if (!existsSync(join(top, file))) {
-        problems.push(`${page}: the link ${target} leads to no file`);
-      } else if (anchor && !anchors(read(file)).has(anchor)) {
-        problems.push(`${page}: the link ${target} leads to no heading of ${file}`);
-      }
-    }
+// remark-validate-links, through the engine of remark's command line: on its own it would not see
+// the headings of the other pages. Offline: given no repository, it checks no other site's links.
+async function checkLinks() {
+  const { engine } = await pinned('unified-engine');
+  const { remark } = await pinned('remark');
+  const { default: validateLinks } = await pinned('remark-validate-links');
+  const { files } = await new Promise((done, fail) => engine({
+    processor: remark, cwd: top, files: pages, silent: true, reporter: () => '',
+    plugins: [[validateLinks, { repository: false, root: top }]],
+  }, (error, code, context) => (error ? fail(error) : done(context))));
+  for (const file of files) {
+    for (const { line, reason } of file.messages) problems.push(`${file.path}:${line}: ${reason}`);
   }
 }
 
@@ -240,7 +246,7 @@ if (!check) {
   console.error(`check.mjs: ${Object.keys(checks).join(', ')} or ${'lint'}, not '${process.argv[2] ?? ''}'`);
   process.exit(2);
 }
-check();
+await check();
 console.log(`${pages.length} pages, ${problems.length} problems`);
 for (const problem of problems) console.log(`  ${problem}`);
 process.exit(problems.length === 0 ? 0 : 1);
