@@ -109,7 +109,7 @@ function(hello_glut_cross_tests)
     set_tests_properties(${arch}.package.testbed_made ${arch}.package.testbed_removed
                          ${arch}.package.autopkgtest PROPERTIES LABELS autopkgtest)
     add_test(NAME ${arch}.hardened_as_the_project_builds
-             COMMAND ${tests}/hardening_test.sh ${CMAKE_BINARY_DIR})
+             COMMAND ${tests}/hardening_test.sh ${CMAKE_BINARY_DIR} ${arch})
     set_tests_properties(${built} ${checks} ${arch}.hardened_as_the_project_builds
                          PROPERTIES LABELS ${arch})
     set_tests_properties(${checks} PROPERTIES FIXTURES_REQUIRED ${arch}_deb)

@@ -1,28 +1,25 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# hardening_test.sh BUILD_DIR [debian]: app/main.cpp was compiled in BUILD_DIR with every hardening
-# flag of the project's own hardened builds, or, for a package build (debian), with every one
-# that dpkg-buildflags gives for hardening=+all on this release, for the architecture the object
-# is for; and where a flag asks for control-flow protection, the object is marked for it.
+# hardening_test.sh BUILD_DIR ARCH [debian]: app/main.cpp was compiled in BUILD_DIR, for the
+# Debian architecture ARCH, with every hardening flag of the project's own hardened builds, or,
+# for a package build (debian), with every one that dpkg-buildflags gives for hardening=+all on
+# this release; and where a flag asks for control-flow protection, the object is marked for it.
 set -euo pipefail
-build=$1 kind=${2:-project}
+build=$1 arch=$2 kind=${3:-project}
 fail() { echo "FAIL: $*"; exit 1; }
 object=$build/CMakeFiles/hello-glut.dir/app/main.cpp.o
 [[ -f $object ]] || fail "no $object"
-machine=$(readelf -h "$object" | sed -n 's/^ *Machine: *//p')
+# An object of the architecture's word size and byte order.
+bits=$(dpkg-architecture -a "$arch" -qDEB_HOST_ARCH_BITS 2>/dev/null)
+endian=$(dpkg-architecture -a "$arch" -qDEB_HOST_ARCH_ENDIAN 2>/dev/null)
+header=$(readelf -h "$object")
+grep -q "Class: *ELF$bits" <<<"$header" || fail "main.cpp.o is not a $bits-bit object, as $arch's are"
+grep -q "Data: .*$endian endian" <<<"$header" || fail "main.cpp.o is not $endian-endian, as $arch's are"
 control_flow= mark=
-case $machine in
-    *X86-64*) arch=amd64 control_flow=-fcf-protection mark='x86 feature: IBT, SHSTK' ;;
-    *80386*) arch=i386 control_flow=-fcf-protection mark='x86 feature: IBT, SHSTK' ;;
-    AArch64) arch=arm64 control_flow=-mbranch-protection=standard mark='AArch64 feature: BTI, PAC' ;;
+case $arch in
+    amd64 | i386) control_flow=-fcf-protection mark='x86 feature: IBT, SHSTK' ;;
+    arm64) control_flow=-mbranch-protection=standard mark='AArch64 feature: BTI, PAC' ;;
     # GCC protects control flow on no other of Debian's architectures.
-    ARM) arch=armel
-        readelf -A "$object" | grep -q 'Tag_ABI_VFP_args: VFP registers' && arch=armhf ;;
-    *MIPS*) arch=mips64el ;;
-    PowerPC64) arch=ppc64el ;;
-    RISC-V) arch=riscv64 ;;
-    *S/390*) arch=s390x ;;
-    *) fail "an object for $machine" ;;
 esac
 if [[ $kind == debian ]]; then
     given=$(DEB_HOST_ARCH=$arch DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS

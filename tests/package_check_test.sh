@@ -109,7 +109,7 @@ hardening)
     # The program has no buffer, no large frame and no fortifiable call for the stack protector,
     # clash protection and FORTIFY to guard, and Debian's own start-up files carry no CET marks,
     # so hardening-check cannot see those flags in the binary: the compiler must have had them.
-    "$(dirname "$0")/hardening_test.sh" "$(ls -d "$out"/src/hello-glut/obj-*)" debian
+    "$(dirname "$0")/hardening_test.sh" "$(ls -d "$out"/src/hello-glut/obj-*)" "$arch" debian
     ;;
 *)
     fail "unknown check '$check'"
