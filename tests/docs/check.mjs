@@ -1,13 +1,8 @@
 // SPDX-License-Identifier: MIT
-// node tests/docs/check.mjs links|names|table|manpage|lint
-//   links    every link and picture of every page leads to a file, and to a heading of it where
-//            it names one, on the same page or another (remark-validate-links)
-//   names    every file, folder, preset, label, set-up task and script step a page names exists,
-//            every list of architectures or steps it writes is whole, every label has its section
-//   table    the end-to-end table of docs/testing.md is what tests/rows and tests/lacks make
-//   manpage  every option the pages give the program is one the manual page describes
-//   lint     markdownlint, with the settings in .markdownlint-cli2.jsonc
-import { execFileSync, spawnSync } from 'node:child_process';
+// Holds the pages to the tree and the program: node tests/docs/check.mjs CHECK, for the checks
+// named at the end of this file, which docs/testing.md describes (its `docs` label). Prints one
+// line for each problem, naming the page and the line, and nothing else.
+import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -17,8 +12,10 @@ const tracked = execFileSync('git', ['-C', top, 'ls-files', '--cached', '--other
   '--exclude-standard'], { encoding: 'utf8' }).split('\n').filter((f) => f && existsSync(join(top, f)));
 const pages = tracked.filter((f) => f.endsWith('.md'));
 const read = (file) => readFileSync(join(top, file), 'utf8');
-// A page's prose and tables, without its code blocks.
-const prose = (text) => text.replace(/^```[\s\S]*?^```/gm, '');
+// A page's prose and tables: its code blocks emptied, their lines kept.
+const prose = (text) => text.replace(/^```[\s\S]*?^```/gm, (block) => block.replace(/[^\n]/g, ''));
+// Where in a page's text a match lies, as page:line.
+const at = (page, text, index) => `${page}:${text.slice(0, index).split('\n').length}`;
 const problems = [];
 
 // A package that tests/docs/package-lock.json pins.
@@ -79,37 +76,47 @@ const folders = new Set(tracked.flatMap((f) => f.split('/').slice(0, -1)
 const topLevel = new Set(tracked.map((f) => f.split('/')[0]));
 const basenames = new Set(tracked.map((f) => f.split('/').pop()));
 
-function checkName(page, span) {
+function checkName(where, span) {
   const name = span.replace(/\/$/, '');
   const head = name.split('/')[0];
   if (/^[\w.-]+(\/[\w.*-]+)+$/.test(name) && topLevel.has(head)) {
     // A path in the tree; a build's own output (build*/) is made, not kept.
     if (!head.startsWith('build') && !existsSync(join(top, name)) && !folders.has(name)) {
-      problems.push(`${page}: \`${span}\` is no file or folder of the tree`);
+      problems.push(`${where}: \`${span}\` is no file or folder of the tree`);
     }
   } else if (/^[\w-]+\.(cpp|h|cmake|mjs|sh|jsonc?)$/.test(name) && !basenames.has(name)) {
-    problems.push(`${page}: \`${span}\` is no file of the tree`);
+    problems.push(`${where}: \`${span}\` is no file of the tree`);
   }
   for (const [, preset] of span.matchAll(/--preset[ =]([\w-]+)/g)) {
-    if (!presets.has(preset)) problems.push(`${page}: \`${span}\`: no preset ${preset}`);
+    if (!presets.has(preset)) problems.push(`${where}: \`${span}\`: no preset ${preset}`);
   }
   for (const [, label] of span.matchAll(/(?:^|\s)-L\s+([a-z0-9_]+)/g)) {
-    if (!labels.has(label)) problems.push(`${page}: \`${span}\`: no label ${label}`);
+    if (!labels.has(label)) problems.push(`${where}: \`${span}\`: no label ${label}`);
   }
   for (const [, list] of span.matchAll(/\bmain:([a-z0-9_,]+)/g)) {
     for (const label of list.split(',')) {
-      if (!labels.has(label)) problems.push(`${page}: \`${span}\`: no label ${label}`);
+      if (!labels.has(label)) problems.push(`${where}: \`${span}\`: no label ${label}`);
     }
   }
   const setup = span.match(/^scripts\/setup ([a-z0-9 -]+)$/);
   for (const task of setup ? setup[1].split(' ') : []) {
-    if (!setupTasks.has(task)) problems.push(`${page}: \`${span}\`: no set-up task ${task}`);
+    if (!setupTasks.has(task)) problems.push(`${where}: \`${span}\`: no set-up task ${task}`);
   }
   const steps = span.match(/^scripts\/test ([a-z0-9 ]+)$/);
   for (const step of steps ? steps[1].split(' ') : []) {
-    if (!testSteps.has(step)) problems.push(`${page}: \`${span}\`: no step ${step}`);
+    if (!testSteps.has(step)) problems.push(`${where}: \`${span}\`: no step ${step}`);
+  }
+  for (const [, name] of span.matchAll(/\bcheck\.mjs ([a-z]+)/g)) {
+    if (!Object.hasOwn(checks, name)) problems.push(`${where}: \`${span}\`: check.mjs has no check ${name}`);
+  }
+  if (/^docs\.[a-z_]+$/.test(span) && !docsTests().has(span)) {
+    problems.push(`${where}: \`${span}\`: the docs label has no such test`);
   }
 }
+
+// The docs label's tests: one for each check, and those that CMake names itself.
+const docsTests = () => new Set(Object.keys(checks).map((name) => `docs.${name}`)
+  .concat([...cmakeFiles.matchAll(/add_test\(NAME (docs\.[a-z_]+)/g)].map((m) => m[1])));
 
 // A list that a page writes of architectures or of steps is a whole one of the source's: every
 // architecture, or a release's; every step, or a release's. A shorter run of names is a choice
@@ -126,18 +133,18 @@ const architectureRun = new RegExp(`\\b(?:${architectures.join('|')})\\b\`?(?:(?
 
 function checkLists(page, text) {
   if (page === 'CHANGELOG.md') return; // what each release had, then
-  for (const [run] of text.matchAll(architectureRun)) {
+  for (const { 0: run, index } of text.matchAll(architectureRun)) {
     const names = run.match(new RegExp(architectures.join('|'), 'g'));
     if (names.length >= 5 && !architectureLists.includes([...names].sort().join(' '))) {
-      problems.push(`${page}: the architectures "${run.replace(/\s+/g, ' ')}" are not all of scripts/builds`
-        + ` (${architectures.join(' ')}), nor a release's`);
+      problems.push(`${at(page, text, index)}: the architectures "${run.replace(/\s+/g, ' ')}" are not`
+        + ` all of scripts/builds (${architectures.join(' ')}), nor a release's`);
     }
   }
-  for (const [, span] of text.matchAll(/`([a-z0-9 ]+)`/g)) {
+  for (const { 1: span, index } of text.matchAll(/`([a-z0-9 ]+)`/g)) {
     const words = span.split(' ');
     if (words.length >= 4 && words.every((w) => testSteps.has(w)) && !stepLists.includes(span)
         && !words.every((w) => architectures.includes(w))) {
-      problems.push(`${page}: the steps \`${span}\` are not all of scripts/test's`
+      problems.push(`${at(page, text, index)}: the steps \`${span}\` are not all of scripts/test's`
         + ` (${stepList.join(' ')}), in order, nor a release's`);
     }
   }
@@ -146,9 +153,12 @@ function checkLists(page, text) {
 function checkNames() {
   // Build and test presets, in code blocks too.
   for (const page of pages) {
+    const text = read(page);
     for (const [pattern, known, kind] of presetKinds) {
-      for (const [command, preset] of read(page).matchAll(pattern)) {
-        if (!known.has(preset)) problems.push(`${page}: \`${command}\`: no ${kind} preset ${preset}`);
+      for (const { 0: command, 1: preset, index } of text.matchAll(pattern)) {
+        if (!known.has(preset)) {
+          problems.push(`${at(page, text, index)}: \`${command}\`: no ${kind} preset ${preset}`);
+        }
       }
     }
   }
@@ -158,59 +168,25 @@ function checkNames() {
     problems.push(`CMakePresets.json: the presets that inherit cross, ${crossPresets.join(' ')}, `
       + `are not the architectures of scripts/builds, ${architectures.join(' ')}`);
   }
-  const sections = new Set([...read('docs/testing.md').matchAll(/^### `([a-z0-9_]+)`/gm)]
-    .map((m) => m[1]).concat(architectures));
+  const testing = read('docs/testing.md');
+  const sections = new Set([...testing.matchAll(/^### `([a-z0-9_]+)`/gm)].map((m) => m[1])
+    .concat(architectures));
+  const labelsAt = at('docs/testing.md', testing, testing.search(/^## Labels$/m));
   for (const label of labels) {
-    if (!sections.has(label)) problems.push(`docs/testing.md: no section for the label ${label}`);
+    if (!sections.has(label)) problems.push(`${labelsAt}: no section for the label ${label}`);
   }
   for (const page of pages) {
     const text = prose(read(page));
-    for (const [, span] of text.matchAll(/`([^`\n]+)`/g)) checkName(page, span);
+    for (const { 1: span, index } of text.matchAll(/`([^`\n]+)`/g)) checkName(at(page, text, index), span);
     checkLists(page, text);
     // A label's own section is headed by its name.
     if (page === 'docs/testing.md') {
-      for (const [, label] of text.matchAll(/^### `([a-z0-9_]+)`/gm)) {
-        if (!labels.has(label)) problems.push(`${page}: a section for the label ${label}, which is none`);
+      for (const { 1: label, index } of text.matchAll(/^### `([a-z0-9_]+)`/gm)) {
+        if (!labels.has(label)) {
+          problems.push(`${at(page, text, index)}: a section for the label ${label}, which is none`);
+        }
       }
     }
-  }
-}
-
-// The end-to-end table of docs/testing.md, as tests/rows and tests/lacks make it: a row's cell
-// for a build is "yes", or why it is left out there.
-const tableLines = (file) => read(file).split('\n').filter((line) => line && !line.startsWith('#'));
-function expectedTable() {
-  const lacks = tableLines('tests/lacks').map((line) => {
-    const [, build, need, why] = line.match(/^(\S+)\s+(\S+)\s+(.*)$/);
-    return { build, need, why };
-  });
-  const groups = new Map();
-  for (const line of tableLines('tests/rows')) {
-    const [, , needs, proves] = line.match(/^(\S+)\s+(\S+)\s+(.*)$/);
-    if (!groups.has(proves)) groups.set(proves, new Set());
-    for (const need of needs.split(',')) groups.get(proves).add(need);
-  }
-  const reasons = (build, needs) => [...new Set(lacks.filter((l) => l.build === build && needs.has(l.need))
-    .map((l) => l.why))];
-  const rows = ['| row | x86-64 | the other Debian architectures | Windows (Wine) |', '| --- | --- | --- | --- |'];
-  for (const [proves, needs] of groups) {
-    const notOn = architectures.filter((arch) => reasons(arch, needs).length > 0)
-      .map((arch) => `not on ${arch}: ${reasons(arch, needs).join('; ')}`);
-    const debian = notOn.length === 0 ? 'yes' : `yes, but ${notOn.join('; ')}`;
-    const windows = reasons('windows', needs);
-    rows.push(`| ${proves} | yes | ${debian} | ${windows.length === 0 ? 'yes' : `no: ${windows.join('; ')}`} |`);
-  }
-  return rows;
-}
-
-function checkTable() {
-  const page = read('docs/testing.md').split('\n');
-  const start = page.findIndex((line) => line.startsWith('| row | x86-64 |'));
-  const end = page.findIndex((line, i) => i > start && !line.startsWith('|'));
-  const expected = expectedTable();
-  if (start < 0 || page.slice(start, end).join('\n') !== expected.join('\n')) {
-    problems.push('docs/testing.md: the end-to-end table is not what tests/rows and tests/lacks make; '
-      + `it should read:\n\n${expected.join('\n')}\n`);
   }
 }
 
@@ -220,33 +196,36 @@ function checkManpage() {
   for (const page of pages) {
     const text = prose(read(page));
     // Options given to the program, or to scripts/run, which hands them on.
-    for (const [, option] of text.matchAll(/`(?:hello-glut|scripts\/run) (-\w+)/g)) {
-      if (!described.has(option)) problems.push(`${page}: the option ${option} is not in the manual page`);
-    }
-    for (const [, option] of text.matchAll(/options such as `(-\w+)`/g)) {
-      if (!described.has(option)) problems.push(`${page}: the option ${option} is not in the manual page`);
+    const options = /`(?:hello-glut|scripts\/run) (-\w+)|options such as `(-\w+)`/g;
+    for (const { 1: given, 2: named, index } of text.matchAll(options)) {
+      const option = given ?? named;
+      if (!described.has(option)) {
+        problems.push(`${at(page, text, index)}: the option ${option} is not in the manual page`);
+      }
     }
   }
   if (!/^\.B q$/m.test(manpage)) problems.push('packaging/hello-glut.1.in: says nothing of the key q');
 }
 
-function lint() {
-  const linter = join(top, 'tests/docs/node_modules/.bin/markdownlint-cli2');
-  if (!existsSync(linter)) {
-    console.error('markdownlint-cli2 is missing: run scripts/setup docs');
-    process.exit(1);
-  }
-  const run = spawnSync(linter, pages, { cwd: top, stdio: 'inherit' });
-  process.exit(run.status ?? 1);
+// markdownlint-cli2, in this process, its findings told as the others' are.
+async function checkLint() {
+  const { main } = await pinned('markdownlint-cli2');
+  const tell = ({ results }) => {
+    for (const { fileName, lineNumber, ruleNames, ruleDescription, errorDetail } of results) {
+      problems.push(`${fileName}:${lineNumber}: ${ruleNames.join('/')} ${ruleDescription}`
+        + (errorDetail ? ` [${errorDetail}]` : ''));
+    }
+  };
+  await main({ directory: top, argv: pages, optionsOverride: { outputFormatters: [[tell]] } });
 }
 
-const checks = { links: checkLinks, names: checkNames, table: checkTable, manpage: checkManpage, lint };
+// tests/CMakeLists.txt makes a test of each check, docs.NAME, from this line.
+const checks = { links: checkLinks, names: checkNames, manpage: checkManpage, lint: checkLint };
 const check = checks[process.argv[2]];
 if (!check) {
-  console.error(`check.mjs: ${Object.keys(checks).join(', ')} or ${'lint'}, not '${process.argv[2] ?? ''}'`);
+  console.error(`usage: node tests/docs/check.mjs ${Object.keys(checks).join('|')}`);
   process.exit(2);
 }
 await check();
-console.log(`${pages.length} pages, ${problems.length} problems`);
-for (const problem of problems) console.log(`  ${problem}`);
+for (const problem of problems) console.log(problem);
 process.exit(problems.length === 0 ? 0 : 1);
