@@ -190,6 +190,141 @@ function checkNames() {
   }
 }
 
+// The program's own figures, read from its sources, and the frame rate that the frame-rate row
+// holds, read from its test: each with what it is and where it comes from, and whether pages give
+// it rounded.
+function programFigures() {
+  const number = String.raw`(-?\d+(?:\.\d+)?)f?`;
+  // Every match of a pattern, N standing for a number.
+  const figures = (file, pattern) => {
+    const matches = file ? [...read(file).matchAll(new RegExp(pattern.replace(/N/g, number), 'g'))] : [];
+    if (matches.length === 0) {
+      problems.push(`${file ?? 'tests/'}: no ${pattern} in it, which the pages' check reads`);
+    }
+    return matches.map((match) => match.slice(1).map((v) => (/^-?[\d.]+$/.test(v) ? Number(v) : v)));
+  };
+  const figure = (file, pattern) => figures(file, pattern)[0] ?? [];
+  const [title] = figure('app/main.cpp', String.raw`openWindow\("([^"]+)"\)`);
+  const [width, height] = figure('app/window.h', String.raw`glutInitWindowSize\(N, N\)`);
+  const [x, y] = figure('app/window.h', String.raw`glutInitWindowPosition\(N, N\)`);
+  const [left, right, bottom, up] = figure('app/view.h', String.raw`glOrtho\(N, N, N, N,`);
+  const [speed] = figure('model/ship.cpp', String.raw`velocity\.y\(\) = N;`);
+  const [tail] = figure('model/ship.cpp', String.raw`glVertex2f\(0, N\); // spine, tail to nose`);
+  const vertices = figures('model/ship.cpp', String.raw`glVertex2f\(N, N\)`);
+  const heldIn = tracked.find((f) => /^tests\/.*\.(cpp|h)$/.test(f) && read(f).includes('kHeldFrameMs ='));
+  const [heldMs] = figure(heldIn, String.raw`constexpr int kHeldFrameMs = N;`);
+
+  const across = (axis) => {
+    const along = vertices.map((vertex) => vertex[axis]);
+    return Math.max(...along) - Math.min(...along);
+  };
+  const scale = width / (right - left);
+  // Body::update's steps, in single precision as it takes them.
+  const fly = (steps, ms) => {
+    let position = 0;
+    for (let step = 0; step < steps; step += 1) {
+      position = Math.fround(position + Math.fround(speed * Math.fround(ms / 1000)));
+    }
+    return [position, `the ship's speed is ${speed} units/s, and ${ms} ms a step (model/ship.cpp)`, steps > 1];
+  };
+  const size = `the window is ${width}×${height} (app/window.h)`;
+  const place = `the window is placed at (${x}, ${y}) (app/window.h)`;
+  const view = `the view is ${left}…${right} by ${bottom}…${up} (app/view.h)`;
+  const arrow = `the arrow is ${across(0)} by ${across(1)} units (model/ship.cpp), each unit `
+    + `${scale.toFixed(2)} px (app/window.h, app/view.h)`;
+  const pace = `the ship rises ${speed} units/s in a view ${right - left} units across, in a window `
+    + `${width} px wide (model/ship.cpp, app/view.h, app/window.h)`;
+  const gone = `the ship's tail, at y = ${tail}, leaves the view at y = ${up} at ${speed} units/s `
+    + '(model/ship.cpp, app/view.h)';
+  const held = `the frame-rate row holds frames ${heldMs} ms apart (${heldIn})`;
+  return {
+    title: [title, `the window's title is "${title}" (app/main.cpp)`],
+    width: [width, size],
+    height: [height, size],
+    centreX: [width / 2, size],
+    x: [x, place],
+    y: [y, place],
+    left: [left, view],
+    right: [right, view],
+    bottom: [bottom, view],
+    top: [up, view],
+    viewWidth: [right - left, view],
+    viewHeight: [up - bottom, view],
+    arrowWidth: [across(0) * scale, arrow, 'rounded'],
+    arrowLength: [across(1) * scale, arrow, 'rounded'],
+    speed: [speed, `the ship's speed is ${speed} units/s (model/ship.cpp)`],
+    afterOneStep: (ms) => fly(1, ms),
+    afterSteps: fly,
+    pixelsPerSecond: [speed * scale, pace, 'rounded'],
+    goneAfter: [(up - tail) / speed, gone, 'rounded'],
+    heldMs: [heldMs, held],
+    heldRate: [1000 / heldMs, held, 'rounded'],
+  };
+}
+
+// What the pages say of those figures, as they say it: each pattern's numbers, in order, are the
+// figures named beside it, or ('-') what the next figure follows from. Tight, so that other sizes,
+// places and speeds are not taken for the program's.
+const N = String.raw`(\d+(?:\.\d+)?)`, signed = String.raw`(-?\d+(?:\.\d+)?)`;
+const statements = [
+  [String.raw`"(hello(?:\s|-|_)?glut)"`, 'title'],
+  [String.raw`${N}(?:×| by )${N}(?= pixels| canvas| capture| window| at \()`, 'width', 'height'],
+  [String.raw`(?<=window,? (?:is )?)${N}(?:×| by )${N}`, 'width', 'height'],
+  [String.raw`(?:(?:placed|framed|pixels|the frame|\d) at|position) \(${N}, ${N}\)`, 'x', 'y'],
+  [String.raw`${N}×${N}-unit view`, 'viewWidth', 'viewHeight'],
+  [String.raw`view is ${N} units across`, 'viewWidth'],
+  [String.raw`${signed}…${signed} in x and y`, 'left', 'right'],
+  [String.raw`${signed}…${signed} in x and y`, 'bottom', 'top'],
+  [String.raw`${N}×${N} px\b`, 'arrowWidth', 'arrowLength'],
+  [String.raw`\bx = ${N}`, 'centreX'],
+  [String.raw`${N} units(?: per second|/s| a second)`, 'speed'],
+  [String.raw`${N} ms gives (?:y = )?${N}`, '-', 'afterOneStep'],
+  [String.raw`${N} steps of ${N} ms give ${N}`, '-', '-', 'afterSteps'],
+  [String.raw`${N} × \d*\.\d+f\b`, 'speed'],
+  [String.raw`${N} (?:px/s|pixels a second|pixels per second)`, 'pixelsPerSecond'],
+  [String.raw`${N} s(?:econds)?(?= the ship has| after the centre)`, 'goneAfter'],
+  [String.raw`(?<=gone after )${N} s\b`, 'goneAfter'],
+  [String.raw`frames (?:are )?(?:slowed|held) (?:to|at) ${N}(?= per second| frames/s)`, 'heldRate'],
+  [String.raw`holds frames ${N} ms apart`, 'heldMs'],
+  [String.raw`(?<=ms apart )\(${N} frames/s\)`, 'heldRate'],
+  [String.raw`at full rate and at ${N} frames/s`, 'heldRate'],
+].map(([source, ...names]) => [new RegExp(source.replace(/ /g, String.raw`\s+`), 'gi'), names]);
+
+// The same figure: exactly, or where it is one that pages round, to as many places as the page
+// gives; a float of the model's to its precision.
+const same = (written, value, rounded) => {
+  if (typeof value === 'string') return written === value;
+  if (rounded) return Number(written) === Number(value.toFixed((written.split('.')[1] ?? '').length));
+  return Math.abs(Number(written) - value) <= 1e-6 * Math.abs(value);
+};
+
+function checkFigures() {
+  const figures = programFigures();
+  if (problems.length > 0) return;
+  // The pages, the manual page, the desktop entry and the metadata; of the changelog, what is not
+  // yet released, as the releases had the figures of their day.
+  const files = pages.concat(tracked.filter((f) => /^packaging\/.*\.(1\.in|desktop|xml\.in)$/.test(f)));
+  for (const file of files) {
+    let text = prose(read(file));
+    if (file === 'CHANGELOG.md') text = text.replace(/(?<=^## \[Unreleased\][\s\S]*?)^## [\s\S]*/m, '');
+    for (const [pattern, names] of statements) {
+      for (const match of text.matchAll(pattern)) {
+        const given = [];
+        names.forEach((name, i) => {
+          if (name === '-') return given.push(Number(match[i + 1]));
+          const [value, why, rounded] = typeof figures[name] === 'function' ? figures[name](...given)
+            : figures[name];
+          if (!same(match[i + 1], value, rounded)) {
+            const said = match[0].replace(/\s+/g, ' ');
+            const quoted = said.startsWith('"') ? said : `"${said}"`;
+            problems.push(`${at(file, text, match.index)}: ${quoted}, where ${why}`);
+          }
+        });
+      }
+    }
+  }
+}
+
 function checkManpage() {
   const manpage = read('packaging/hello-glut.1.in');
   const described = new Set([...manpage.matchAll(/^\.BI? \\-(\w+)/gm)].map((m) => `-${m[1]}`));
@@ -220,12 +355,13 @@ async function checkLint() {
 }
 
 // tests/CMakeLists.txt makes a test of each check, docs.NAME, from this line.
-const checks = { links: checkLinks, names: checkNames, manpage: checkManpage, lint: checkLint };
+const checks = { links: checkLinks, names: checkNames, manpage: checkManpage, figures: checkFigures, lint: checkLint };
 const check = checks[process.argv[2]];
 if (!check) {
   console.error(`usage: node tests/docs/check.mjs ${Object.keys(checks).join('|')}`);
   process.exit(2);
 }
 await check();
-for (const problem of problems) console.log(problem);
+const byPlace = (a, b) => a.localeCompare(b, 'en', { numeric: true });
+for (const problem of [...new Set(problems)].sort(byPlace)) console.log(problem);
 process.exit(problems.length === 0 ? 0 : 1);
