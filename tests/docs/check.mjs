@@ -175,6 +175,14 @@ function checkNames() {
   for (const label of labels) {
     if (!sections.has(label)) problems.push(`${labelsAt}: no section for the label ${label}`);
   }
+  // The docs label's own section names each of its tests.
+  const docsAt = testing.search(/^### `docs`$/m);
+  const docsSection = testing.slice(docsAt).split(/\n(?=##)/)[0];
+  for (const test of docsAt < 0 ? [] : docsTests()) {
+    if (!docsSection.includes(`\`${test}\``)) {
+      problems.push(`${at('docs/testing.md', testing, docsAt)}: the docs label's section does not name ${test}`);
+    }
+  }
   for (const page of pages) {
     const text = prose(read(page));
     for (const { 1: span, index } of text.matchAll(/`([^`\n]+)`/g)) checkName(at(page, text, index), span);
