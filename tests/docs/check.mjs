@@ -150,6 +150,34 @@ function checkLists(page, text) {
   }
 }
 
+// The Architectures page's table has a row for each architecture of scripts/builds, whose cell
+// for a release says what scripts/builds does: proven there, not proven, or not of the release.
+function checkArchitectureTable() {
+  const page = 'docs/architectures.md';
+  const text = read(page);
+  const rows = new Map();
+  for (const { 0: line, index } of text.matchAll(/^\| .*\|$/gm)) {
+    const cells = line.split('|').slice(1, -1).map((cell) => cell.trim());
+    rows.set(cells[0].split(' ')[0], { cells, where: at(page, text, index) });
+  }
+  const said = { '-': /^not a release architecture/, no: /^not proven/ };
+  for (const build of builds.filter((b) => b.kind === 'debian')) {
+    const row = rows.get(build.name);
+    if (!row) {
+      problems.push(`${page}: its table has no row for ${build.name}, an architecture of scripts/builds`);
+      continue;
+    }
+    for (const [column, release, name] of [[1, 'in12', 'Debian 12'], [2, 'in13', 'Debian 13']]) {
+      const wanted = said[build[release]];
+      const cell = row.cells[column] ?? '';
+      if (wanted ? !wanted.test(cell) : /^not /.test(cell)) {
+        problems.push(`${row.where}: ${build.name} on ${name} is "${build[release]}" in scripts/builds, `
+          + `which its cell does not say: "${cell.slice(0, 40)}"`);
+      }
+    }
+  }
+}
+
 function checkNames() {
   // Build and test presets, in code blocks too.
   for (const page of pages) {
@@ -168,6 +196,7 @@ function checkNames() {
     problems.push(`CMakePresets.json: the presets that inherit cross, ${crossPresets.join(' ')}, `
       + `are not the architectures of scripts/builds, ${architectures.join(' ')}`);
   }
+  checkArchitectureTable();
   const testing = read('docs/testing.md');
   const sections = new Set([...testing.matchAll(/^### `([a-z0-9_]+)`/gm)].map((m) => m[1])
     .concat(architectures));
