@@ -47,20 +47,22 @@ std::vector<std::string> split(const std::string& list, char separator) {
 
 std::vector<Row> rows() {
     const auto lines = tableOf(HELLO_GLUT_TESTS_SOURCE "/rows", 3);
-    std::vector<Row> found;
-    std::transform(lines.begin(), lines.end(), std::back_inserter(found), [](const auto& line) {
+    const auto row = [](const std::vector<std::string>& line) {
         return Row{line[0], line[1] == "-" ? std::vector<std::string>{} : split(line[1], ','),
                    line[2]};
-    });
+    };
+    std::vector<Row> found;
+    std::transform(lines.begin(), lines.end(), std::back_inserter(found), row);
     return found;
 }
 
 std::vector<Lack> lacks() {
     const auto lines = tableOf(HELLO_GLUT_TESTS_SOURCE "/lacks", 3);
-    std::vector<Lack> found;
-    std::transform(lines.begin(), lines.end(), std::back_inserter(found), [](const auto& line) {
+    const auto lack = [](const std::vector<std::string>& line) {
         return Lack{line[0], line[1], line[2]};
-    });
+    };
+    std::vector<Lack> found;
+    std::transform(lines.begin(), lines.end(), std::back_inserter(found), lack);
     return found;
 }
 
