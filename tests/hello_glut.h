@@ -5,6 +5,7 @@
 // under test lacks (tests/rows, tests/lacks) is skipped, with the reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -23,9 +24,9 @@ protected:
     // How a test starts the program.
     struct Start {
         // Given, they are its command line, and it gets no DISPLAY: they say where to open.
-        std::vector<std::string> arguments = {};
+        std::vector<std::string> arguments;
         // Options of the frame shim (FRAME_SHIM_FRAME_MS=n, FRAME_SHIM_MAP_DELAY_MS=n).
-        std::vector<std::string> shimOptions = {};
+        std::vector<std::string> shimOptions;
         // The frame shim goes into the program, to count its frames and to give the time each
         // shows on the program's own clock; with shim options too, and always where the build is
         // emulated (HELLO_GLUT_PROGRAM_CLOCK).
@@ -69,7 +70,7 @@ protected:
     // program's clock HELLO_GLUT_PROGRAM_CLOCK times, for more frames in each of its seconds.
     static int clockSlowdown() {
         const char* slowdown = std::getenv("HELLO_GLUT_PROGRAM_CLOCK");
-        return slowdown != nullptr ? std::atoi(slowdown) : 1;
+        return slowdown != nullptr ? std::max(1, std::atoi(slowdown)) : 1;
     }
 
     // Starts the program, and waits for its window.

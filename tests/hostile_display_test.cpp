@@ -69,7 +69,9 @@ TEST_P(OnAHostileDisplay, EndsAsAUserWouldExpect) {
         break;
     }
     const auto status = program->waitForExit(xcheck::kPatience);
-    ASSERT_TRUE(status) << "still running " << secondsSince(from) << " s on";
+    if (!status) {
+        FAIL() << "still running " << secondsSince(from) << " s on";
+    }
     std::cout << hostile.name << ": ended with status " << *status << " after "
               << secondsSince(from) << " s; it said: " << program->standardError() << "\n";
     EXPECT_EQ(*status, hostile.status);

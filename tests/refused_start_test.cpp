@@ -52,9 +52,12 @@ protected:
 TEST_P(RefusedStart, EndsWithTheToolkitsError) {
     const auto& refusal = GetParam();
     ASSERT_NE(access("/tmp/.X11-unix/X9999", F_OK), 0) << "display :9999 exists here";
-    const std::string name = refusal.display == Pointed::AtOurs         ? displayName()
-                             : refusal.display == Pointed::AtTheMissing ? kMissing
-                                                                        : "";
+    std::string name; // Pointed::Nowhere
+    if (refusal.display == Pointed::AtOurs) {
+        name = displayName();
+    } else if (refusal.display == Pointed::AtTheMissing) {
+        name = kMissing;
+    }
     std::vector<std::string> arguments;
     if (refusal.onTheCommandLine) {
         arguments = {"-display", name};
@@ -64,7 +67,9 @@ TEST_P(RefusedStart, EndsWithTheToolkitsError) {
         commandLine(arguments),
         xcheck::environmentWith("DISPLAY", refusal.onTheCommandLine ? "" : name));
     const auto status = program->waitForExit(xcheck::kPatience);
-    ASSERT_TRUE(status) << "still running";
+    if (!status) {
+        FAIL() << "still running";
+    }
     std::cout << refusal.name << ": status " << *status
               << "; GLUT said: " << program->standardError();
     EXPECT_EQ(*status, 1);
