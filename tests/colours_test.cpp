@@ -55,14 +55,8 @@ testing::AssertionResult frameOf(const std::vector<std::string>& arguments, xche
     if (window == 0) {
         return testing::AssertionFailure() << "no window; it said: " << program.standardError();
     }
-    // Two frames on, the one captured is whole. One that has died draws no more.
-    int redraws = 0;
-    for (auto deadline = xcheck::Clock::now() + xcheck::kPatience;
-         redraws < 2 && program.running() && xcheck::Clock::now() < deadline;) {
-        redraws += xcheck::waitForRedraws(display.connection(), window, 2 - redraws,
-                                          std::chrono::milliseconds(200));
-    }
-    if (redraws < 2) {
+    // Two frames on, the one captured is whole.
+    if (xcheck::waitForRedraws(display.connection(), window, 2, xcheck::kPatience, &program) != 2) {
         return testing::AssertionFailure() << "no frames; it said: " << program.standardError();
     }
     frame = xcheck::capture(display.connection(), window);

@@ -312,7 +312,8 @@ void pressKeys(Display* display, Window window, const std::vector<std::string>& 
     XSync(display, False);
 }
 
-int waitForRedraws(Display* display, Window window, int wanted, std::chrono::milliseconds limit) {
+int waitForRedraws(Display* display, Window window, int wanted, std::chrono::milliseconds limit,
+                   Process* drawing) {
     int eventBase = 0, errorBase = 0;
     if (XDamageQueryExtension(display, &eventBase, &errorBase) == 0) {
         throw std::runtime_error("the X server has no DAMAGE extension");
@@ -321,7 +322,8 @@ int waitForRedraws(Display* display, Window window, int wanted, std::chrono::mil
     XSync(display, False);
     int redraws = 0;
     auto deadline = Clock::now() + limit;
-    while (redraws < wanted && Clock::now() < deadline) {
+    while (redraws < wanted && Clock::now() < deadline &&
+           (drawing == nullptr || drawing->running())) {
         while (redraws < wanted && XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);

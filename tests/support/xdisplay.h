@@ -95,8 +95,9 @@ void pressKeys(Display* display, Window window, const std::vector<std::string>& 
 
 // Waits until the window's contents have been replaced `wanted` times, as the server saw it, and
 // says how many times they were: fewer only if none came for `limit`, which is there
-// for a program that hangs, not to time one that is slow (an emulated one on a busy machine).
+// for a program that hangs, not to time one that is slow (an emulated one on a busy machine), or
+// if `drawing`, the program that draws them, has ended.
 int waitForRedraws(Display* display, Window window, int wanted,
-                   std::chrono::milliseconds limit = kPatience);
+                   std::chrono::milliseconds limit = kPatience, Process* drawing = nullptr);
 
 } // namespace xcheck
