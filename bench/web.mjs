@@ -22,7 +22,7 @@ const chosen = options.find((option) => option.startsWith('--engines='));
 const engines = chosen ? chosen.slice('--engines='.length).split(',') : web.engines;
 const here = (path) => fileURLToPath(new URL(path, import.meta.url));
 const builds = [
-  { name: 'hello-glut', folder: here('../build-web') },
+  { name: 'hello-glut', folder: here('../build-web/site') },
   { name: 'bare WebGL', folder: here('web') },
   ...options.filter((option) => !option.startsWith('--')).map((pair) => {
     const [name, folder] = pair.split('=');

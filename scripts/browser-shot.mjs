@@ -6,7 +6,7 @@ import { fileURLToPath } from 'node:url';
 import * as web from '../web/tests/browser.mjs';
 
 const [output, seconds] = process.argv.slice(2);
-const server = await web.serve(fileURLToPath(new URL('../build-web', import.meta.url)));
+const server = await web.serve(fileURLToPath(new URL('../build-web/site', import.meta.url)));
 const browser = await web.launch('chromium', server);
 try {
   const tab = await web.open(browser, server.url, { viewport: { width: 448, height: 540 }, heldClock: true });

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Serves a folder on 127.0.0.1, as any static file server would serve the browser build, with
-// the policy that the build wrote beside a page (index.html.csp) as its Content-Security-Policy.
-//   node serve.mjs [FOLDER] [PORT]   (default: build-web beside this folder, any free port)
+// Serves a folder on 127.0.0.1, as a host would serve the browser build's site/, with the policy
+// that the build wrote beside a page (index.html.csp) as its Content-Security-Policy; or says how
+// big each of its files is as it sends them.
+//   node serve.mjs [FOLDER] [PORT]   (default: build-web/site beside this folder, any free port)
+//   node serve.mjs --sizes FOLDER
 // Its own, not a static-file package's: what it serves is a few files, and the tests need it to
 // put their probe and another policy in a page.
 import { createHash } from 'node:crypto';
-import { existsSync, readFileSync, statSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, isAbsolute, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -55,8 +57,9 @@ function policyFor(site, file) {
 // A file's content in gzip, made when a client first takes it and kept while the content, by
 // its entity tag, stays the same: one for each file.
 const gzipped = new Map();
+const gzip = (content) => gzipSync(content, { level: 9 });
 function gzipOf(file, tag, content) {
-  if (gzipped.get(file)?.tag !== tag) gzipped.set(file, { tag, gzip: gzipSync(content, { level: 9 }) });
+  if (gzipped.get(file)?.tag !== tag) gzipped.set(file, { tag, gzip: gzip(content) });
   return gzipped.get(file).gzip;
 }
 
@@ -138,8 +141,21 @@ export async function serve(folder, port = 0) {
   };
 }
 
-if (process.argv[1] === fileURLToPath(import.meta.url)) {
-  const folder = process.argv[2] ?? fileURLToPath(new URL('../build-web', import.meta.url));
+// Each file of `folder` that a request can name: how many bytes it is, and in gzip.
+export function sizes(folder) {
+  return readdirSync(folder, { withFileTypes: true }).filter((entry) => entry.isFile()).map(({ name }) => {
+    const content = readFileSync(join(folder, name));
+    return { name, bytes: content.length, gzip: gzip(content).length };
+  });
+}
+
+const run = process.argv[1] === fileURLToPath(import.meta.url);
+if (run && process.argv[2] === '--sizes') {
+  for (const { name, bytes, gzip: gzipped } of sizes(process.argv[3])) {
+    console.log(`${name}: ${bytes} bytes, ${gzipped} in gzip as web/serve.mjs sends it`);
+  }
+} else if (run) {
+  const folder = process.argv[2] ?? fileURLToPath(new URL('../build-web/site', import.meta.url));
   const port = Number(process.argv[3] ?? 0);
   try {
     if (!Number.isInteger(port) || port < 0 || port > 65535) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The page as the web's auditors see it: axe-core's accessibility rules in the engine, and, in
 // Chromium, whose tool it is, Lighthouse on a desktop and on a phone.
-//   node audit.test.mjs BUILD_WEB_DIR [ENGINE]
+//   node audit.test.mjs SITE_DIR [ENGINE]
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';

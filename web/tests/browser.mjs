@@ -28,6 +28,21 @@ export function open(browser, url,
 
 export const work = (tab) => tab.work();
 
+// What the page says in its status line, and names its canvas, while the program runs.
+export const says = {
+  running: { status: 'Press q to quit.', name: 'hello glut: a white arrow rising through a black window' },
+};
+
+// What the page says now, as `says` has it.
+export const saying = (tab) => tab.evaluate(() => ({
+  status: document.querySelector('#status').textContent,
+  name: document.querySelector('canvas').getAttribute('aria-label'),
+}));
+
+// Waits until the page's status line says what `said` does.
+export const untilSaid = (tab, said) =>
+  tab.waitFor((words) => document.querySelector('#status').textContent === words, said.status);
+
 // Waits until the page has drawn `count` frames more than it had at `since` (a work() of it).
 export const frames = (tab, count, since = { frames: 0 }) =>
   tab.waitFor(([n, from]) => window.__work.frames >= from + n, [count, since.frames]);

@@ -3,7 +3,7 @@
 // and style or its WebAssembly, and without WebGL. Each time it says why, in the status line and
 // in the canvas's name, shows a blank canvas, runs no frame and offers no Quit. What it says is
 // there once it has loaded: its one script has run by then, or never will.
-//   node cannot_run.test.mjs BUILD_WEB_DIR [ENGINE]
+//   node cannot_run.test.mjs SITE_DIR [ENGINE]
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';

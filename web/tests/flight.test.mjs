@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The page as it loads, and the ship's flight through the canvas.
-//   node flight.test.mjs BUILD_WEB_DIR [ENGINE]
+//   node flight.test.mjs SITE_DIR [ENGINE]
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import * as web from './browser.mjs';

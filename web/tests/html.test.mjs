@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The built page is valid HTML by html-validate's recommended rules.
-//   node html.test.mjs BUILD_WEB_DIR
+//   node html.test.mjs SITE_DIR
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { test } from 'node:test';

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Keys typed at the page: only q ends the program, and then nothing runs any more.
-//   node keys.test.mjs BUILD_WEB_DIR [ENGINE]
+//   node keys.test.mjs SITE_DIR [ENGINE]
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import * as web from './browser.mjs';

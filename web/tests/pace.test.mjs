@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Motion by elapsed time: the ship is where the time says, however many frames drew it.
-//   node pace.test.mjs BUILD_WEB_DIR [ENGINE]
+//   node pace.test.mjs SITE_DIR [ENGINE]
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import * as web from './browser.mjs';

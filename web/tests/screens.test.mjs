@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The page on other screens than a desktop monitor's: high-density ones, a phone's, and without
 // a keyboard or a mouse; and what a screen reader is told.
-//   node screens.test.mjs BUILD_WEB_DIR [ENGINE]
+//   node screens.test.mjs SITE_DIR [ENGINE]
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import * as web from './browser.mjs';

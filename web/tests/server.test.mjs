@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The page's server under bad requests: each gets its answer and the server lives on; what it
-// sends with a page; and a start that cannot work says why in one line and fails.
-//   node server.test.mjs
+// sends with a page; a start that cannot work says why in one line and fails; and the site the
+// build writes, served as scripts/web serves it, is the page and its policy, and nothing else of
+// the build's.
+//   node server.test.mjs SITE_DIR
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer, connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -214,4 +216,22 @@ test('a start that cannot work says why in one line and fails', async () => {
   assertOneLine(start(join(site, 'empty')), build);
   assertOneLine(start(site, 'eighty'), /'eighty' is no port/);
   assertOneLine(start(site, '70000'), /'70000' is no port/);
+});
+
+test('the site the build writes is the page and its policy alone, and served, nothing of the build is', async () => {
+  const built = process.argv[2];
+  assert.deepEqual(readdirSync(built).sort(), ['index.html', 'index.html.csp']);
+  const served = spawn(process.execPath, [serveScript, built, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  try {
+    const [line] = await once(served.stdout, 'data');
+    const url = line.toString().match(/http:\S+/)[0];
+    assert.equal((await fetch(url)).status, 200);
+    // What is beside it in the build's folder (and a way out of the folder, in every encoding,
+    // is the first test's).
+    for (const path of ['CMakeCache.txt', 'Makefile', 'hello-glut.js']) {
+      assert.equal((await fetch(`${url}${path}`)).status, 404, path);
+    }
+  } finally {
+    served.kill();
+  }
 });

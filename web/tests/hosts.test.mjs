@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: MIT
+// Publishing the page as docs/browser.md tells a host to, on Debian's own nginx and Apache: its
+// nginx site, its Apache site and its .htaccess, taken from the page as they stand, with this
+// test's port, folder and policy line in place of the page's (the places it tells a host to fill
+// in), and its commands (a2enmod, a2ensite) run as it gives them, but for sudo. Each server sends
+// the page with its policy and Cache-Control: no-cache, in gzip with Vary to a client that takes
+// it, and the page runs under it in Chromium: whose probe needs nothing of the server, so the page
+// is served as it stands. Each server is the test's own: a copy of Debian's stock configuration,
+// on a loopback port of its own, started here and stopped after, as root or as a normal user;
+// and the page is served from a copy in a folder anyone may read, as one that drops to www-data
+// must.
+//   node hosts.test.mjs SITE_DIR
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { once } from 'node:events';
+import { chmodSync, cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, symlinkSync,
+  writeFileSync } from 'node:fs';
+import { request } from 'node:http';
+import { createServer } from 'node:net';
+import { tmpdir, userInfo } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { gunzipSync } from 'node:zlib';
+import * as web from './browser.mjs';
+
+const site = process.argv[2];
+const page = readFileSync(join(site, 'index.html'));
+const policy = readFileSync(join(site, 'index.html.csp'), 'utf8').trim();
+
+// The page's blocks of code, by their language.
+const docs = readFileSync(new URL('../../docs/browser.md', import.meta.url), 'utf8');
+const blocks = [...docs.matchAll(/^```(\w+)\n([\s\S]*?)^```$/gm)].map(([, language, text]) => ({ language, text }));
+const block = (language, holds) => {
+  const found = blocks.filter((b) => b.language === language && holds(b.text));
+  assert.equal(found.length, 1, `docs/browser.md has ${found.length} ${language} blocks of that kind, not one`);
+  return found[0].text;
+};
+const nginxSite = block('nginx', (text) => text.includes('server {'));
+const apacheSite = block('apache', (text) => text.includes('<VirtualHost'));
+const htaccess = block('apache', (text) => !text.includes('<VirtualHost'));
+const apacheCommands = block('sh', (text) => text.includes('a2enmod')).split('\n')
+  .filter((line) => /^sudo a2\w+ /.test(line)).map((line) => line.replace(/^sudo /, '').split(' '));
+// The page's port, folder and policy line, where a host puts its own.
+const filled = (text, { port, folder }) => text
+  .replace(/\blisten 80;/, `listen 127.0.0.1:${port};`).replace('*:80>', `127.0.0.1:${port}>`)
+  .replaceAll('/srv/hello-glut', folder)
+  .replaceAll(/"default-src [^"]*"/g, `"${policy}"`);
+
+let work, browser;
+const servers = [];
+before(async () => {
+  work = mkdtempSync(join(tmpdir(), 'hello-glut-hosts-'));
+  chmodSync(work, 0o755); // a server's www-data reads the page from here
+  browser = await web.launch('chromium', null);
+});
+after(async () => {
+  for (const server of servers) {
+    server.kill();
+    if (server.exitCode === null && server.signalCode === null) await once(server, 'exit');
+  }
+  await browser?.close();
+  if (work) rmSync(work, { recursive: true, force: true });
+});
+
+// A folder of `files` for a server to serve, that anyone may read.
+function folderOf(name, files) {
+  const folder = join(work, name);
+  mkdirSync(folder, { mode: 0o755 });
+  chmodSync(folder, 0o755);
+  for (const [file, content] of Object.entries(files)) writeFileSync(join(folder, file), content, { mode: 0o644 });
+  return folder;
+}
+
+// A port that was free on the loopback a moment ago.
+async function freePort() {
+  const probe = createServer();
+  await new Promise((ready) => probe.listen(0, '127.0.0.1', ready));
+  const { port } = probe.address();
+  await new Promise((closed) => probe.close(closed));
+  return port;
+}
+
+// GET `url` as a client that takes gzip or not: status, headers, and the bytes as they came.
+function get(url, gzip) {
+  return new Promise((resolve, reject) => {
+    request(url, { headers: gzip ? { 'Accept-Encoding': 'gzip' } : {} }, (response) => {
+      const chunks = [];
+      response.on('data', (chunk) => chunks.push(chunk));
+      response.on('end', () => resolve({ status: response.statusCode, headers: response.headers, body: Buffer.concat(chunks) }));
+    }).on('error', reject).end();
+  });
+}
+
+// Starts a server, which is to answer on each of `ports`, and waits until it does: a moment
+// after its start on a busy machine, or never, when it has ended. `log` is where it says why.
+async function start(name, command, args, env, ports, log) {
+  let said = '';
+  const server = spawn(command, args, { env: { ...process.env, ...env }, stdio: ['ignore', 'ignore', 'pipe'] });
+  server.stderr.on('data', (data) => (said += data));
+  servers.push(server);
+  for (const port of ports) {
+    for (let deadline = performance.now() + 20000; ; await sleep(20)) {
+      if (server.exitCode !== null || performance.now() > deadline) {
+        const logged = existsSync(log) ? readFileSync(log, 'utf8') : '';
+        throw new Error(`${name} did not answer on port ${port}: ${said}${logged}`);
+      }
+      if (await get(`http://127.0.0.1:${port}/`).then(() => true, () => false)) break;
+    }
+  }
+  return server;
+}
+
+// What a host must send, and the page running under it.
+async function assertServes(url) {
+  const compressed = await get(url, true);
+  const plain = await get(url, false);
+  for (const [reply, gzip] of [[compressed, true], [plain, false]]) {
+    const as = gzip ? 'to a client that takes gzip' : 'to one that does not';
+    assert.equal(reply.status, 200, as);
+    assert.equal(reply.headers['content-security-policy'], policy, `the policy ${as}`);
+    assert.equal(reply.headers['cache-control'], 'no-cache', as);
+    assert.equal(reply.headers['content-encoding'], gzip ? 'gzip' : undefined, as);
+    if (gzip) assert.match(reply.headers.vary ?? '', /accept-encoding/i, `no Vary ${as}`);
+    assert.ok((gzip ? gunzipSync(reply.body) : reply.body).equals(page), `another page ${as}`);
+  }
+  const tab = await web.open(browser, url);
+  await web.untilSaid(tab, web.says.running);
+  await web.frames(tab, 10);
+  assert.deepEqual(await tab.problems(url), []);
+  await tab.close();
+}
+
+const asRoot = process.getuid() === 0;
+const user = asRoot ? 'www-data' : userInfo().username;
+const group = asRoot ? 'www-data' : execFileSync('id', ['-gn'], { encoding: 'utf8' }).trim();
+
+test('nginx with the site of docs/browser.md sends the page with its policy, no-cache, and gzip with Vary, and the page runs', async () => {
+  const port = await freePort();
+  const folder = folderOf('nginx-site', { 'index.html': page });
+  const conf = join(work, 'nginx');
+  cpSync('/etc/nginx', conf, { recursive: true, verbatimSymlinks: true });
+  for (const dir of ['log', 'temp']) mkdirSync(join(work, dir), { recursive: true });
+  // Debian's own, but for its places: in this folder, not the machine's.
+  const stock = readFileSync(join(conf, 'nginx.conf'), 'utf8');
+  const temp = ['client_body', 'proxy', 'fastcgi', 'uwsgi', 'scgi']
+    .map((kind) => `${kind}_temp_path ${join(work, 'temp', kind)};`).join(' ');
+  writeFileSync(join(conf, 'nginx.conf'), stock.replaceAll('/etc/nginx/', `${conf}/`)
+    .replaceAll('/var/log/nginx/', `${work}/log/`).replace(/^pid .*$/m, `pid ${work}/nginx.pid;`)
+    .replace(/^worker_processes .*$/m, 'worker_processes 1;').replace(/^http \{$/m, `http { ${temp}`));
+  for (const enabled of readdirSync(join(conf, 'sites-enabled'))) rmSync(join(conf, 'sites-enabled', enabled));
+  writeFileSync(join(conf, 'sites-available', 'hello-glut'), filled(nginxSite, { port, folder }));
+  symlinkSync('../sites-available/hello-glut', join(conf, 'sites-enabled', 'hello-glut'));
+  const log = join(work, 'log', 'error.log');
+  await start('nginx', '/usr/sbin/nginx', ['-p', work, '-c', join(conf, 'nginx.conf'), '-e', log, '-g', 'daemon off;'],
+              {}, [port], log);
+  await assertServes(`http://127.0.0.1:${port}/`);
+});
+
+test('Apache with the site of docs/browser.md, and with its .htaccess, sends the page with its policy, no-cache, and gzip with Vary, and the page runs', async () => {
+  const [port, htaccessPort] = [await freePort(), await freePort()];
+  const folder = folderOf('apache-site', { 'index.html': page });
+  const htaccessFolder = folderOf('apache-htaccess', { 'index.html': page, '.htaccess': filled(htaccess, {}) });
+  const conf = join(work, 'apache2');
+  cpSync('/etc/apache2', conf, { recursive: true, verbatimSymlinks: true });
+  const places = {
+    APACHE_CONFDIR: conf, APACHE_STATE_DIRECTORY: join(work, 'apache-state'), APACHE_RUN_DIR: join(work, 'run'),
+    APACHE_PID_FILE: join(work, 'run', 'apache2.pid'), APACHE_LOCK_DIR: join(work, 'lock'),
+    APACHE_LOG_DIR: join(work, 'log'), APACHE_RUN_USER: user, APACHE_RUN_GROUP: group,
+  };
+  for (const dir of ['apache-state', 'run', 'lock', 'log']) mkdirSync(join(work, dir), { recursive: true });
+  // Debian's own, on the test's ports, without its default site.
+  writeFileSync(join(conf, 'ports.conf'), `Listen 127.0.0.1:${port}\nListen 127.0.0.1:${htaccessPort}\n`);
+  for (const enabled of readdirSync(join(conf, 'sites-enabled'))) rmSync(join(conf, 'sites-enabled', enabled));
+  writeFileSync(join(conf, 'sites-available', 'hello-glut.conf'), filled(apacheSite, { port, folder }));
+  for (const [command, ...args] of apacheCommands) {
+    execFileSync(`/usr/sbin/${command}`, args, { env: { ...process.env, ...places }, stdio: 'ignore' });
+  }
+  // A site of the host's own, whose folder's .htaccess is read as the page asks.
+  writeFileSync(join(conf, 'sites-enabled', 'htaccess.conf'),
+                `<VirtualHost 127.0.0.1:${htaccessPort}>\n    DocumentRoot ${htaccessFolder}\n` +
+                `    <Directory ${htaccessFolder}>\n        Require all granted\n        AllowOverride FileInfo\n` +
+                '    </Directory>\n</VirtualHost>\n');
+  await start('Apache', '/usr/sbin/apache2', ['-d', conf, '-DFOREGROUND'], places, [port, htaccessPort],
+              join(work, 'log', 'error.log'));
+  await assertServes(`http://127.0.0.1:${port}/`);
+  await assertServes(`http://127.0.0.1:${htaccessPort}/`);
+});
