@@ -47,11 +47,16 @@ const filled = (text, { port, folder }) => text
   .replaceAll('/srv/hello-glut', folder)
   .replaceAll(/"default-src [^"]*"/g, `"${policy}"`);
 
+const asRoot = process.getuid() === 0;
+const user = asRoot ? 'www-data' : userInfo().username;
+const group = asRoot ? 'www-data' : execFileSync('id', ['-gn'], { encoding: 'utf8' }).trim();
+
 let work, browser;
 const servers = [];
 before(async () => {
-  work = mkdtempSync(join(tmpdir(), 'hello-glut-hosts-'));
-  chmodSync(work, 0o755); // a server's www-data reads the page from here
+  // As root, where the servers' www-data can reach it: not through a home of mode 700.
+  work = mkdtempSync(join(asRoot ? '/tmp' : tmpdir(), 'hello-glut-hosts-'));
+  chmodSync(work, 0o755);
   browser = await web.launch('chromium', null);
 });
 after(async () => {
@@ -92,6 +97,20 @@ function get(url, gzip) {
   });
 }
 
+// Runs `serve` with `count` ports that were free, again with others where one was taken
+// meanwhile, between the look and the server's start.
+async function onFreePorts(count, serve) {
+  for (let tries = 1; ; tries++) {
+    const ports = [];
+    while (ports.length < count) ports.push(await freePort());
+    try {
+      return await serve(ports);
+    } catch (error) {
+      if (!error.portTaken || tries === 5) throw error;
+    }
+  }
+}
+
 // Starts a server, which is to answer on each of `ports`, and waits until it does: a moment
 // after its start on a busy machine, or never, when it has ended. `log` is where it says why.
 async function start(name, command, args, env, ports, log) {
@@ -103,7 +122,9 @@ async function start(name, command, args, env, ports, log) {
     for (let deadline = performance.now() + 20000; ; await sleep(20)) {
       if (server.exitCode !== null || performance.now() > deadline) {
         const logged = existsSync(log) ? readFileSync(log, 'utf8') : '';
-        throw new Error(`${name} did not answer on port ${port}: ${said}${logged}`);
+        const error = new Error(`${name} did not answer on port ${port}: ${said}${logged}`);
+        error.portTaken = /Address already in use/.test(error.message);
+        throw error;
       }
       if (await get(`http://127.0.0.1:${port}/`).then(() => true, () => false)) break;
     }
@@ -131,58 +152,70 @@ async function assertServes(url) {
   await tab.close();
 }
 
-const asRoot = process.getuid() === 0;
-const user = asRoot ? 'www-data' : userInfo().username;
-const group = asRoot ? 'www-data' : execFileSync('id', ['-gn'], { encoding: 'utf8' }).trim();
+// Debian's configuration, in `work`, its places and `changes` made in it; each change must find
+// what it changes.
+function copyOf(stock, changes = []) {
+  const conf = join(work, stock.split('/').pop());
+  rmSync(conf, { recursive: true, force: true });
+  cpSync(stock, conf, { recursive: true, verbatimSymlinks: true });
+  for (const [file, from, to] of changes) {
+    const text = readFileSync(join(conf, file), 'utf8');
+    assert.match(text, from, `Debian's ${stock}/${file} has no ${from}`);
+    writeFileSync(join(conf, file), text.replace(from, to));
+  }
+  return conf;
+}
 
 test('nginx with the site of docs/browser.md sends the page with its policy, no-cache, and gzip with Vary, and the page runs', async () => {
-  const port = await freePort();
   const folder = folderOf('nginx-site', { 'index.html': page });
-  const conf = join(work, 'nginx');
-  cpSync('/etc/nginx', conf, { recursive: true, verbatimSymlinks: true });
   for (const dir of ['log', 'temp']) mkdirSync(join(work, dir), { recursive: true });
-  // Debian's own, but for its places: in this folder, not the machine's.
-  const stock = readFileSync(join(conf, 'nginx.conf'), 'utf8');
+  const log = join(work, 'log', 'error.log');
   const temp = ['client_body', 'proxy', 'fastcgi', 'uwsgi', 'scgi']
     .map((kind) => `${kind}_temp_path ${join(work, 'temp', kind)};`).join(' ');
-  writeFileSync(join(conf, 'nginx.conf'), stock.replaceAll('/etc/nginx/', `${conf}/`)
-    .replaceAll('/var/log/nginx/', `${work}/log/`).replace(/^pid .*$/m, `pid ${work}/nginx.pid;`)
-    .replace(/^worker_processes .*$/m, 'worker_processes 1;').replace(/^http \{$/m, `http { ${temp}`));
-  for (const enabled of readdirSync(join(conf, 'sites-enabled'))) rmSync(join(conf, 'sites-enabled', enabled));
-  writeFileSync(join(conf, 'sites-available', 'hello-glut'), filled(nginxSite, { port, folder }));
-  symlinkSync('../sites-available/hello-glut', join(conf, 'sites-enabled', 'hello-glut'));
-  const log = join(work, 'log', 'error.log');
-  await start('nginx', '/usr/sbin/nginx', ['-p', work, '-c', join(conf, 'nginx.conf'), '-e', log, '-g', 'daemon off;'],
-              {}, [port], log);
+  const port = await onFreePorts(1, async ([port]) => {
+    // Debian's own, but for its places: in this folder, not the machine's.
+    const conf = copyOf('/etc/nginx', [['nginx.conf', /\/etc\/nginx\//g, `${join(work, 'nginx')}/`],
+                                       ['nginx.conf', /\/var\/log\/nginx\//g, `${work}/log/`],
+                                       ['nginx.conf', /^pid .*$/m, `pid ${work}/nginx.pid;`],
+                                       ['nginx.conf', /^worker_processes .*$/m, 'worker_processes 1;'],
+                                       ['nginx.conf', /^http \{$/m, `http { ${temp}`]]);
+    for (const enabled of readdirSync(join(conf, 'sites-enabled'))) rmSync(join(conf, 'sites-enabled', enabled));
+    writeFileSync(join(conf, 'sites-available', 'hello-glut'), filled(nginxSite, { port, folder }));
+    symlinkSync('../sites-available/hello-glut', join(conf, 'sites-enabled', 'hello-glut'));
+    await start('nginx', '/usr/sbin/nginx', ['-p', work, '-c', join(conf, 'nginx.conf'), '-e', log, '-g', 'daemon off;'],
+                {}, [port], log);
+    return port;
+  });
   await assertServes(`http://127.0.0.1:${port}/`);
 });
 
 test('Apache with the site of docs/browser.md, and with its .htaccess, sends the page with its policy, no-cache, and gzip with Vary, and the page runs', async () => {
-  const [port, htaccessPort] = [await freePort(), await freePort()];
   const folder = folderOf('apache-site', { 'index.html': page });
   const htaccessFolder = folderOf('apache-htaccess', { 'index.html': page, '.htaccess': filled(htaccess, {}) });
   const conf = join(work, 'apache2');
-  cpSync('/etc/apache2', conf, { recursive: true, verbatimSymlinks: true });
   const places = {
     APACHE_CONFDIR: conf, APACHE_STATE_DIRECTORY: join(work, 'apache-state'), APACHE_RUN_DIR: join(work, 'run'),
     APACHE_PID_FILE: join(work, 'run', 'apache2.pid'), APACHE_LOCK_DIR: join(work, 'lock'),
     APACHE_LOG_DIR: join(work, 'log'), APACHE_RUN_USER: user, APACHE_RUN_GROUP: group,
   };
   for (const dir of ['apache-state', 'run', 'lock', 'log']) mkdirSync(join(work, dir), { recursive: true });
-  // Debian's own, on the test's ports, without its default site.
-  writeFileSync(join(conf, 'ports.conf'), `Listen 127.0.0.1:${port}\nListen 127.0.0.1:${htaccessPort}\n`);
-  for (const enabled of readdirSync(join(conf, 'sites-enabled'))) rmSync(join(conf, 'sites-enabled', enabled));
-  writeFileSync(join(conf, 'sites-available', 'hello-glut.conf'), filled(apacheSite, { port, folder }));
-  for (const [command, ...args] of apacheCommands) {
-    execFileSync(`/usr/sbin/${command}`, args, { env: { ...process.env, ...places }, stdio: 'ignore' });
-  }
-  // A site of the host's own, whose folder's .htaccess is read as the page asks.
-  writeFileSync(join(conf, 'sites-enabled', 'htaccess.conf'),
-                `<VirtualHost 127.0.0.1:${htaccessPort}>\n    DocumentRoot ${htaccessFolder}\n` +
-                `    <Directory ${htaccessFolder}>\n        Require all granted\n        AllowOverride FileInfo\n` +
-                '    </Directory>\n</VirtualHost>\n');
-  await start('Apache', '/usr/sbin/apache2', ['-d', conf, '-DFOREGROUND'], places, [port, htaccessPort],
-              join(work, 'log', 'error.log'));
+  const [port, htaccessPort] = await onFreePorts(2, async ([port, htaccessPort]) => {
+    // Debian's own, on the test's ports, without its default site.
+    copyOf('/etc/apache2', [['ports.conf', /^Listen 80$/m, `Listen 127.0.0.1:${port}\nListen 127.0.0.1:${htaccessPort}`]]);
+    for (const enabled of readdirSync(join(conf, 'sites-enabled'))) rmSync(join(conf, 'sites-enabled', enabled));
+    writeFileSync(join(conf, 'sites-available', 'hello-glut.conf'), filled(apacheSite, { port, folder }));
+    for (const [command, ...args] of apacheCommands) {
+      execFileSync(`/usr/sbin/${command}`, args, { env: { ...process.env, ...places }, stdio: 'ignore' });
+    }
+    // A site of the host's own, whose folder's .htaccess is read as the page asks.
+    writeFileSync(join(conf, 'sites-enabled', 'htaccess.conf'),
+                  `<VirtualHost 127.0.0.1:${htaccessPort}>\n    DocumentRoot ${htaccessFolder}\n` +
+                  `    <Directory ${htaccessFolder}>\n        Require all granted\n        AllowOverride FileInfo\n` +
+                  '    </Directory>\n</VirtualHost>\n');
+    await start('Apache', '/usr/sbin/apache2', ['-d', conf, '-DFOREGROUND'], places, [port, htaccessPort],
+                join(work, 'log', 'error.log'));
+    return [port, htaccessPort];
+  });
   await assertServes(`http://127.0.0.1:${port}/`);
   await assertServes(`http://127.0.0.1:${htaccessPort}/`);
 });
