@@ -11,6 +11,7 @@ mergeInto(LibraryManager.library, {
     stack: null, // the one glMatrixMode chose
     mode: -1, // what glBegin began, or -1 outside glBegin and glEnd
     vertices: [],
+    drawnInView: false, // whether anything drawn since the colour buffer was last cleared reaches the view
 
     // Makes `gl` the context that every call draws with, as creating a window does.
     makeCurrent: function(gl) {
@@ -51,6 +52,23 @@ mergeInto(LibraryManager.library, {
         }
       }
       return ab;
+    },
+
+    // Whether the box around the vertices, in the view's coordinates, overlaps the view: where it
+    // does not, nothing of what they make is in view.
+    reachesView: function(transform, vertices) {
+      const box = [Infinity, Infinity, -Infinity, -Infinity];
+      for (let i = 0; i < vertices.length; i += 2) {
+        const [x, y] = [vertices[i], vertices[i + 1]];
+        const w = transform[3] * x + transform[7] * y + transform[15];
+        const viewX = (transform[0] * x + transform[4] * y + transform[12]) / w;
+        const viewY = (transform[1] * x + transform[5] * y + transform[13]) / w;
+        box[0] = Math.min(box[0], viewX);
+        box[1] = Math.min(box[1], viewY);
+        box[2] = Math.max(box[2], viewX);
+        box[3] = Math.max(box[3], viewY);
+      }
+      return box[0] <= 1 && box[1] <= 1 && box[2] >= -1 && box[3] >= -1;
     },
 
     // The current matrix times m, given row by row as the GL manual writes it.
@@ -113,6 +131,7 @@ mergeInto(LibraryManager.library, {
   glClear__deps: ['$FixedFunction'],
   glClear: function(mask) {
     FixedFunction.gl.clear(mask); // the same bits as WebGL's
+    if (mask & 0x4000) FixedFunction.drawnInView = false; // GL_COLOR_BUFFER_BIT
   },
 
   // GL_POINTS to GL_TRIANGLE_FAN, which WebGL draws as they are.
@@ -135,6 +154,7 @@ mergeInto(LibraryManager.library, {
       gl.uniformMatrix4fv(FixedFunction.transform, false, transform);
       gl.bufferData(gl.ARRAY_BUFFER, new Float32Array(vertices), gl.STREAM_DRAW);
       gl.drawArrays(FixedFunction.mode, 0, vertices.length / 2);
+      FixedFunction.drawnInView ||= FixedFunction.reachesView(transform, vertices);
     }
     FixedFunction.mode = -1;
     vertices.length = 0;

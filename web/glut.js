@@ -4,6 +4,7 @@
 // posted, the display callback in each. Only the calls the program makes are here, so that a call
 // it starts to make fails the link instead of finding a stand-in.
 mergeInto(LibraryManager.library, {
+  $Glut__deps: ['$FixedFunction'],
   $Glut: {
     start: 0, // performance.now() at glutInit
     displayMode: 0,
@@ -14,6 +15,7 @@ mergeInto(LibraryManager.library, {
     idle: 0,
     redisplay: false,
     frameAsked: false,
+    shown: null, // whether the last frame showed anything in the view, as the page was told
     pointer: [0, 0], // where the mouse last was, in the window's pixels
 
     // Runs a callback of the program's. exit() ends the runtime, tells the page through
@@ -40,6 +42,11 @@ mergeInto(LibraryManager.library, {
       if (Glut.redisplay && Glut.display) {
         Glut.redisplay = false;
         Glut.call(Glut.display);
+        // The page says what the view shows: told as that changes, not every frame.
+        if (!ABORT && FixedFunction.drawnInView !== Glut.shown) {
+          Glut.shown = FixedFunction.drawnInView;
+          Module['onShown'](Glut.shown);
+        }
       }
       Glut.askFrame();
     },

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Ties the program to the page: its window is the canvas, its end is told in the status line,
-// and the page's quit control types q at it.
-// The runtime reads these by name, so they are set by name, past the minifier.
+// Ties the program to the page: its window is the canvas, what the view shows and the program's
+// end are said in the status line and in the canvas's name, and the page's quit control types q
+// at it. The runtime reads these by name, so they are set by name, past the minifier.
 const canvas = document.getElementById('canvas');
 const status = document.getElementById('status');
 const quit = document.getElementById('quit');
@@ -9,83 +9,120 @@ Module['canvas'] = canvas;
 // q works at once, without a click first. Not scrolled to, as it is in view: scrolling would lay
 // the page out now, before the rest of the start.
 canvas.focus({ preventScroll: true });
+
+// A policy that blocks the page's style leaves the page to the browser's own: said, and the view
+// kept small enough for the line and Quit to stay in view on a small screen.
+const styled = getComputedStyle(document.querySelector('main')).display === 'grid';
+if (!styled) canvas.style.width = canvas.style.height = `min(${canvas.width}px, 100vw - 16px, 100svh - 15em)`;
+const aside = styled ? '' : " This site's Content-Security-Policy blocks the page's style.";
+
+// What the page says, in the status line and as the canvas's name, each written only as it
+// changes: a screen reader hears each change once, not every frame.
+let drawing = false;
+const say = (words, picture) => {
+  if (status.textContent !== words + aside) status.textContent = words + aside;
+  if (canvas.getAttribute('aria-label') !== `hello glut: ${picture}`) canvas.setAttribute('aria-label', `hello glut: ${picture}`);
+};
+// Until the program runs, the page says it cannot start and offers no Quit (index.html): so it
+// says that where no script runs. Each way the program can fail to start says why.
+const cannot = (why, as) => {
+  drawing = false;
+  quit.disabled = true;
+  say(`hello-glut cannot start: ${why}`, `nothing drawn, as ${as}`);
+};
+const rising = () => say('Press q to quit.', 'a white arrow rising through a black window');
+Module['onRuntimeInitialized'] = () => {
+  drawing = true;
+  quit.disabled = false;
+  rising();
+};
+// What the view shows changed: the arrow, or nothing once it has flown out of the top.
+Module['onShown'] = (shown) => {
+  if (!drawing) return;
+  if (shown) rising();
+  else say('The arrow has flown out of view. Press q to quit.', 'an empty black window, the arrow flown out of its top');
+};
 Module['onExit'] = (code) => {
-  status.textContent = `hello-glut ended with status ${code}`;
+  drawing = false;
+  showSharply();
+  canvas.getContext('webgl').clear(0x4000); // GL_COLOR_BUFFER_BIT: no flight left standing
+  say(`hello-glut ended with status ${code}. Reload the page to start it again.`,
+      `nothing drawn, as the program ended. Reload the page to start it again.`);
   // Quit, disabled, would leave the focus to the page's body: the word of the end takes it.
   if (document.activeElement === quit) status.focus();
   quit.disabled = true;
 };
 
-// Until the program runs, the page says it has not started and offers no Quit (index.html): so
-// it says that much where no script runs. Each way the program can fail to start says why.
-let drawing = false;
-const cannot = (why, as) => {
-  drawing = false;
-  status.textContent = why;
-  quit.disabled = true;
-  canvas.setAttribute('aria-label', `hello glut: nothing drawn, as ${as}`);
+// Without WebGL the program gets no window and draws nothing. The browser may say why as it
+// refuses a context, in words of its own: "disabled" where it was turned off (Chromium, Firefox),
+// others where it could not make one; WebKit says nothing.
+let webglRefused = false, webglSaid = null;
+const noWebGL = () => {
+  if (/disabled/i.test(webglSaid)) cannot('it needs WebGL, which this browser has turned off.', 'WebGL is turned off');
+  else if (webglSaid) cannot('it needs WebGL, which this browser could not set up here.', 'WebGL could not be set up');
+  else cannot('it needs WebGL, which this browser does not offer here.', 'the browser offers no WebGL');
 };
-Module['onRuntimeInitialized'] = () => {
-  drawing = true;
-  status.textContent = 'Press q to quit.';
-  quit.disabled = false;
-  canvas.setAttribute('aria-label', 'hello glut: a white arrow rising through a black window');
+canvas.addEventListener('webglcontextcreationerror', (event) => {
+  webglSaid = event.statusMessage;
+  if (webglRefused) noWebGL();
+});
+Module['noWebGL'] = () => {
+  webglRefused = true;
+  noWebGL();
 };
-// Without WebGL the program gets no window and draws nothing.
-Module['noWebGL'] = () => cannot('hello-glut needs WebGL, and this browser has it turned off.', 'WebGL is off');
 // A policy without 'wasm-unsafe-eval' runs this script but lets it run no WebAssembly: an empty
 // module, made first, tells (WebKit refuses the instance, the others the module). The runtime's
 // own attempt then throws, the end of the script, and that error is the one said here.
 try {
   new WebAssembly.Instance(new WebAssembly.Module(Uint8Array.of(0, 0x61, 0x73, 0x6d, 1, 0, 0, 0)));
 } catch {
-  cannot(typeof WebAssembly === 'object'
-    ? "hello-glut cannot start: this page's Content-Security-Policy does not allow WebAssembly."
-    : 'hello-glut cannot start: this browser has WebAssembly turned off.', 'WebAssembly is blocked');
+  if (typeof WebAssembly === 'object') {
+    cannot("this site's Content-Security-Policy does not allow WebAssembly.", "the site's policy blocks WebAssembly");
+  } else { // turned off, or never there: the page cannot tell
+    cannot('it needs WebAssembly, which this browser does not offer here.', 'the browser offers no WebAssembly');
+  }
   window.addEventListener('error', (event) => event.preventDefault(), { once: true });
 }
 
-{
-  // Shown larger than its own size in device pixels, as on a dense screen, the canvas is shown
-  // through a copy at the screen's resolution in which each of its pixels is a sharp block: an
-  // engine that composites a WebGL canvas itself (WebKit) smooths it, whatever image-rendering
-  // asks. Shown at its size or smaller, it is shown as it is, smoothed where it shrinks, since
-  // dropping whole rows and columns would break its lines up.
-  const sharp = document.createElement('canvas');
-  sharp.id = 'sharp';
-  sharp.setAttribute('aria-hidden', 'true');
-  let blocks = null; // its 2D context, made only when first needed: making one takes time
-  let copying = false;
-  const showSharply = () => {
-    const shown = Math.round(canvas.getBoundingClientRect().width * window.devicePixelRatio);
-    copying = drawing && shown > canvas.width;
-    if (copying && sharp.width !== shown) {
-      sharp.width = sharp.height = shown;
-    }
-    if (copying && !blocks) {
-      blocks = sharp.getContext('2d');
-    }
-    if (copying !== sharp.isConnected) {
-      copying ? canvas.after(sharp) : sharp.remove();
-    }
-  };
-  new ResizeObserver(showSharply).observe(canvas);
-  window.addEventListener('resize', showSharply); // also when the zoom, and so the ratio, changes
-  // Each frame is copied right after the program drew it, in the same animation frame.
-  const animationFrame = window.requestAnimationFrame.bind(window);
-  window.requestAnimationFrame = (callback) =>
-    animationFrame((time) => {
-      callback(time);
-      if (copying) {
-        blocks.imageSmoothingEnabled = false;
-        blocks.drawImage(canvas, 0, 0, sharp.width, sharp.height);
-      }
-    });
-
-  // For touch screens and keyboards alike: the same key events a typed q makes, at the canvas.
-  quit.addEventListener('click', () => {
-    for (const type of ['keydown', 'keyup']) {
-      canvas.dispatchEvent(new KeyboardEvent(type, { key: 'q', code: 'KeyQ', bubbles: true, cancelable: true }));
+// Shown larger than its own size in device pixels, as on a dense screen, the canvas is shown
+// through a copy at the screen's resolution in which each of its pixels is a sharp block: an
+// engine that composites a WebGL canvas itself (WebKit) smooths it, whatever image-rendering
+// asks. Shown at its size or smaller, it is shown as it is, smoothed where it shrinks, since
+// dropping whole rows and columns would break its lines up.
+const sharp = document.createElement('canvas');
+sharp.id = 'sharp';
+sharp.setAttribute('aria-hidden', 'true');
+let blocks = null; // its 2D context, made only when first needed: making one takes time
+let copying = false;
+function showSharply() {
+  const shown = Math.round(canvas.getBoundingClientRect().width * window.devicePixelRatio);
+  copying = drawing && shown > canvas.width;
+  if (copying && sharp.width !== shown) {
+    sharp.width = sharp.height = shown;
+  }
+  if (copying && !blocks) {
+    blocks = sharp.getContext('2d');
+  }
+  if (copying !== sharp.isConnected) {
+    copying ? canvas.after(sharp) : sharp.remove();
+  }
+}
+new ResizeObserver(showSharply).observe(canvas);
+window.addEventListener('resize', showSharply); // also when the zoom, and so the ratio, changes
+// Each frame is copied right after the program drew it, in the same animation frame.
+const animationFrame = window.requestAnimationFrame.bind(window);
+window.requestAnimationFrame = (callback) =>
+  animationFrame((time) => {
+    callback(time);
+    if (copying) {
+      blocks.imageSmoothingEnabled = false;
+      blocks.drawImage(canvas, 0, 0, sharp.width, sharp.height);
     }
   });
-}
+
+// For touch screens and keyboards alike: the same key events a typed q makes, at the canvas.
+quit.addEventListener('click', () => {
+  for (const type of ['keydown', 'keyup']) {
+    canvas.dispatchEvent(new KeyboardEvent(type, { key: 'q', code: 'KeyQ', bubbles: true, cancelable: true }));
+  }
+});

@@ -28,9 +28,14 @@ export function open(browser, url,
 
 export const work = (tab) => tab.work();
 
-// What the page says in its status line, and names its canvas, while the program runs.
+// What the page says in its status line, and names its canvas, while the program runs, once
+// the arrow has flown out, and after it ended.
 export const says = {
   running: { status: 'Press q to quit.', name: 'hello glut: a white arrow rising through a black window' },
+  flownOut: { status: 'The arrow has flown out of view. Press q to quit.',
+              name: 'hello glut: an empty black window, the arrow flown out of its top' },
+  ended: { status: 'hello-glut ended with status 0. Reload the page to start it again.',
+           name: 'hello glut: nothing drawn, as the program ended. Reload the page to start it again.' },
 };
 
 // What the page says now, as `says` has it.
@@ -38,6 +43,12 @@ export const saying = (tab) => tab.evaluate(() => ({
   status: document.querySelector('#status').textContent,
   name: document.querySelector('canvas').getAttribute('aria-label'),
 }));
+
+// Which of the elements are not shown, or not wholly in the page's viewport.
+export const outOfView = (tab, selectors) => tab.evaluate((css) => css.filter((selector) => {
+  const box = document.querySelector(selector)?.getBoundingClientRect();
+  return !box || box.width === 0 || box.left < 0 || box.top < 0 || box.right > innerWidth || box.bottom > innerHeight;
+}), selectors);
 
 // Waits until the page's status line says what `said` does.
 export const untilSaid = (tab, said) =>
@@ -76,9 +87,9 @@ export async function browserFrames(tab, count) {
   await tab.waitFor((n) => window.__work.ticks >= n, count);
 }
 
-// The canvas as it is on screen.
-export async function capture(tab) {
-  const box = await tab.canvasBox();
+// The canvas as it is on screen; or another element, with `margin` CSS pixels around it.
+export async function capture(tab, { selector = 'canvas', margin = 0 } = {}) {
+  const box = await tab.box(selector, margin);
   const { png, crop } = await tab.shoot(box);
   let picture = PNG.sync.read(png);
   if (crop) {

@@ -1,35 +1,63 @@
 // SPDX-License-Identifier: MIT
 // The page where the program cannot run: with scripts off, under a policy that blocks its script
-// and style or its WebAssembly, and without WebGL. Each time it says why, in the status line and
-// in the canvas's name, shows a blank canvas, runs no frame and offers no Quit. What it says is
-// there once it has loaded: its one script has run by then, or never will.
+// (a policy of its own from another build, too) or its WebAssembly, without WebAssembly, with
+// WebGL turned off and where WebGL cannot be had. Each time it says why, in words that are true
+// of that browser, in the line under the view and in the canvas's name, shows a blank canvas,
+// runs no frame and offers no Quit; and under a policy that blocks only its style, it runs, and
+// says so. What it says is there once it has loaded: its one script has run by then, or never
+// will. It is in view on a small phone, upright and held sideways, and so is Quit where it is
+// offered.
 //   node cannot_run.test.mjs SITE_DIR [ENGINE]
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import * as web from './browser.mjs';
+import { cannotTurnOff } from './engines.mjs';
 
 const engine = process.argv[3] ?? 'chromium';
 const ownPolicy = readFileSync(join(process.argv[2], 'index.html.csp'), 'utf8').trim();
-const notStarted = {
-  status: 'hello-glut has not started: it needs JavaScript and WebAssembly.',
-  label: 'hello glut: nothing drawn, as the program has not started',
-};
+// A policy left from another build: its hashes are of another script, or another style.
+const hashOf = (directive) => new RegExp(`${directive} ('sha256-[^']+')`).exec(ownPolicy)[1];
+const otherHash = `'sha256-${'A'.repeat(43)}='`;
+const fromAnotherBuild = (directive) => ownPolicy.replace(hashOf(directive), otherHash);
+
+const notStarted = 'hello glut: nothing drawn, as the program has not started';
+const cannot = (why, as) => ({ status: `hello-glut cannot start: ${why}`, name: `hello glut: nothing drawn, as ${as}` });
+const scriptBlocked = { status: "hello-glut cannot start: this site's Content-Security-Policy blocks the page's script.",
+                        name: notStarted };
+const webglOff = cannot('it needs WebGL, which this browser has turned off.', 'WebGL is turned off');
 const rows = [
-  { name: 'with scripts off', launch: { scripts: false }, ...notStarted },
-  // The page's inline script and style are not of 'self'; the policy's refusals are seen, as they
+  { name: 'with scripts off', launch: { scripts: false }, shows: 'noscript p',
+    says: { status: 'hello-glut cannot start: it needs JavaScript, which this browser has turned off.', name: notStarted } },
+  // The page's inline script and style are not of 'self'. The policy's refusals are seen, as they
   // would be in every other test.
-  { name: "under the policy default-src 'self'", policy: "default-src 'self'", refused: true, seen: true,
-    ...notStarted },
-  { name: "under its own policy without 'wasm-unsafe-eval'",
-    policy: ownPolicy.replace(" 'wasm-unsafe-eval'", ''), refused: true,
-    status: "hello-glut cannot start: this page's Content-Security-Policy does not allow WebAssembly.",
-    label: 'hello glut: nothing drawn, as WebAssembly is blocked' },
-  { name: 'without WebGL', launch: { webgl: false },
-    status: 'hello-glut needs WebGL, and this browser has it turned off.',
-    label: 'hello glut: nothing drawn, as WebGL is off' },
+  { name: "under the policy default-src 'self', which blocks its script and its style", policy: "default-src 'self'",
+    refused: true, seen: true, says: scriptBlocked },
+  { name: 'under its policy from another build, which blocks its script', policy: fromAnotherBuild('script-src'),
+    refused: true, seen: true, says: scriptBlocked },
+  { name: "under its own policy without 'wasm-unsafe-eval'", policy: ownPolicy.replace(" 'wasm-unsafe-eval'", ''),
+    refused: true, says: cannot("this site's Content-Security-Policy does not allow WebAssembly.",
+                                "the site's policy blocks WebAssembly") },
+  // Chromium without its JavaScript compilers (--jitless), Firefox with its setting off; neither
+  // says which it is, and the page says what is true of both.
+  { name: 'without WebAssembly', launch: { wasm: false }, complains: true,
+    says: cannot('it needs WebAssembly, which this browser does not offer here.', 'the browser offers no WebAssembly') },
+  // Chromium and Firefox say it is disabled as they refuse the context; WebKit says nothing, and
+  // the page says what is true either way.
+  { name: 'with WebGL turned off', launch: { webgl: false },
+    says: { chromium: webglOff, firefox: webglOff,
+            webkit: cannot('it needs WebGL, which this browser does not offer here.', 'the browser offers no WebGL') }[engine] },
+  // Chromium without its GPU and its software stand-in, Firefox without a display: each says it
+  // could not make a context.
+  { name: 'where WebGL cannot be had', launch: { gpu: false },
+    says: cannot('it needs WebGL, which this browser could not set up here.', 'WebGL could not be set up') },
+  { name: 'under its policy from another build, which blocks only its style', policy: fromAnotherBuild('style-src'),
+    refused: true, seen: true, runs: true,
+    says: { status: "Press q to quit. This site's Content-Security-Policy blocks the page's style.",
+            name: 'hello glut: a white arrow rising through a black window' } },
 ];
+const screens = [{ width: 320, height: 480 }, { width: 640, height: 360 }];
 
 let server;
 const browsers = new Map(); // one for each way of launching
@@ -42,38 +70,60 @@ after(async () => {
 });
 
 for (const row of rows) {
-  test(`${row.name} the page says "${row.status}", shows a blank canvas and offers no Quit`, async () => {
+  const off = Object.entries(row.launch ?? {}).find(([, on]) => !on)?.[0];
+  const skip = cannotTurnOff[engine]?.[off] ?? false;
+  const offers = row.runs ? 'offers Quit' : 'offers no Quit';
+  test(`${row.name} the page says "${row.says.status}", ${row.runs ? 'runs' : 'shows a blank canvas'} and ${offers}, ` +
+       `in view at ${screens.map(({ width, height }) => `${width}x${height}`).join(' and ')}`, { skip }, async () => {
     const key = JSON.stringify(row.launch ?? {});
     if (!browsers.has(key)) browsers.set(key, await web.launch(engine, server, row.launch));
+    const browser = browsers.get(key);
     server.policy = row.policy ?? null;
+    const shows = row.shows ?? '#status';
     try {
-      const tab = await web.open(browsers.get(key), server.url);
+      const tab = await web.open(browser, server.url);
       // With scripts off no frame runs, the browser's own neither.
       const scripts = row.launch?.scripts !== false;
-      if (scripts) await web.browserFrames(tab, 60); // time for a frame of the page's, had it asked
+      if (scripts) await web.browserFrames(tab, 10); // time for a frame of the page's, had it asked
       if (row.seen) await tab.waitFor(() => window.__work.said.some((line) => line.startsWith('policy violation')));
       const seen = await tab.evaluate(() => ({
-        status: document.querySelector('#status').textContent,
+        // What a person sees: the line that is shown, of the page's two.
+        shown: [...document.querySelectorAll('#status, noscript p')].filter((line) => line.getClientRects().length > 0)
+          .map((line) => line.textContent),
         quitDisabled: document.querySelector('#quit').disabled,
       }));
-      console.log(`${engine} ${row.name}: "${seen.status}"`);
-      assert.equal(seen.status, row.status);
-      assert.ok(seen.quitDisabled, 'the quit control is offered');
-      assert.ok(await tab.accessible('canvas', ['img', 'image'], row.label), `the canvas is not named "${row.label}"`);
-      // Black, or without the page's style the page's own white: one colour.
-      const { pixels } = (await web.capture(tab)).image;
-      const colours = new Set();
-      for (let i = 0; i < pixels.length; i += 4) colours.add(pixels.subarray(i, i + 3).join());
-      assert.equal(colours.size, 1, `something is drawn: ${[...colours].slice(0, 5).join(' ')}`);
-      if (scripts) assert.equal((await web.work(tab)).frames, 0, 'frames are run');
+      console.log(`${engine} ${row.name}: "${seen.shown.join('" and "')}"`);
+      assert.deepEqual(seen.shown, [row.says.status]);
+      assert.equal(seen.quitDisabled, !row.runs, row.runs ? 'the quit control is not offered' : 'the quit control is offered');
+      assert.ok(await tab.accessible('canvas', ['img', 'image'], row.says.name), `the canvas is not named "${row.says.name}"`);
+      const { image } = await web.capture(tab);
+      if (row.runs) {
+        assert.ok((await web.work(tab)).frames > 0, 'no frame is run');
+        assert.ok(web.litRegion(image).count > 0, 'nothing is drawn');
+      } else {
+        // Black, or without the page's style the page's own white: one colour.
+        const colours = new Set();
+        for (let i = 0; i < image.pixels.length; i += 4) colours.add(image.pixels.subarray(i, i + 3).join());
+        assert.equal(colours.size, 1, `something is drawn: ${[...colours].slice(0, 5).join(' ')}`);
+        if (scripts) assert.equal((await web.work(tab)).frames, 0, 'frames are run');
+      }
       const problems = await tab.problems(server.url);
-      if (row.refused) {
-        // The browser's word for what the policy refused, and the runtime's for the failed compile.
+      if (row.refused || row.complains) {
+        // The browser's word for what the policy refused, and the runtime's for the WebAssembly
+        // it could not compile or found missing.
         assert.deepEqual(problems.filter((line) => !/policy|WebAssembly|wasm/i.test(line)), []);
       } else {
         assert.deepEqual(problems, []);
       }
       await tab.close();
+
+      const small = await web.open(browser, server.url, { viewport: screens[0] });
+      for (const viewport of screens) {
+        await small.resize(viewport);
+        const out = await web.outOfView(small, row.runs ? [shows, '#quit'] : [shows]);
+        assert.deepEqual(out, [], `at ${viewport.width}x${viewport.height}, out of view`);
+      }
+      await small.close();
     } finally {
       server.policy = null;
     }

@@ -3,7 +3,9 @@
 // interface for the tests: Chromium and Firefox through puppeteer-core (CDP and WebDriver BiDi),
 // WebKit through WebKitWebDriver with selenium-webdriver (W3C WebDriver). Firefox and WebKit
 // draw WebGL only on an X display, so they get an Xvfb of their own.
-//   const browser = await launch('chromium' | 'firefox' | 'webkit', { webgl: true, scripts: true });
+//   const browser = await launch('chromium' | 'firefox' | 'webkit', { scripts, wasm, webgl, gpu });
+// Each of those is true unless turned off: the page's scripts, WebAssembly, WebGL, and the
+// graphics that WebGL is drawn with. What an engine cannot turn off, it says: cannotTurnOff.
 //   const tab = await browser.open(url, { probe, viewport }); ... await browser.close();
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync, readlinkSync } from 'node:fs';
@@ -14,6 +16,15 @@ import webdriver from 'selenium-webdriver';
 import input from 'selenium-webdriver/lib/input.js';
 
 export const engines = ['chromium', 'firefox', 'webkit'];
+
+// What an engine has no way to turn off here, and why.
+export const cannotTurnOff = {
+  webkit: {
+    wasm: 'WebKitGTK has no setting for WebAssembly, and its web process takes no JavaScriptCore ' +
+          'option from the environment (JSC_useWebAssembly=false leaves WebAssembly there)',
+    gpu: 'WebKitGTK draws the page itself with EGL: without it, MiniBrowser does not start',
+  },
+};
 
 // A program by name: from an environment variable, on PATH, or at one of Debian's own places.
 function find(variable, names, places = []) {
@@ -34,8 +45,10 @@ const libexec = (file) =>
 
 // An Xvfb on a display number that was free, as the native tests start theirs. Without -noreset
 // it resets as a short-lived client leaves, and drops a browser's connection still being set up.
+const screen = { width: 1280, height: 1024 };
 async function startXvfb() {
-  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-noreset'],
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${screen.width}x${screen.height}x24`,
+                                '-nolisten', 'tcp', '-noreset'],
                        { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
   let said = '';
   server.stderr.on('data', (data) => (said += data));
@@ -137,13 +150,14 @@ class Tab {
     }
   }
 
-  // Where the canvas is on screen, in the page's CSS pixels, and the device pixels to each.
-  canvasBox() {
-    return this.evaluate(() => {
-      const box = document.querySelector('canvas').getBoundingClientRect();
-      return { x: box.left, y: box.top, width: box.width, height: box.height,
-               ratio: window.devicePixelRatio };
-    });
+  // Where an element is on screen, with `margin` around it, in the page's CSS pixels, and the
+  // device pixels to each.
+  box(selector, margin = 0) {
+    return this.evaluate(([css, around]) => {
+      const box = document.querySelector(css).getBoundingClientRect();
+      return { x: box.left - around, y: box.top - around, width: box.width + 2 * around,
+               height: box.height + 2 * around, ratio: window.devicePixelRatio };
+    }, [selector, margin]);
   }
 }
 
@@ -176,6 +190,11 @@ class PuppeteerTab extends Tab {
     await this.page.tap(selector);
   }
 
+  // The page's viewport at another size, as puppeteer's setViewport takes it.
+  async resize(viewport) {
+    await this.page.setViewport(viewport);
+  }
+
   // Whether the element has one of these roles, and this accessible name if one is given, in
   // the engine's accessibility tree.
   // Asked of the tree itself, not through puppeteer's ::-p-aria selector, which first runs a
@@ -197,7 +216,7 @@ class PuppeteerTab extends Tab {
 
 // Chromium and Firefox, through puppeteer-core.
 class PuppeteerBrowser {
-  static async launch(engine, { webgl = true, scripts = true } = {}) {
+  static async launch(engine, { scripts = true, wasm = true, webgl = true, gpu = true } = {}) {
     if (engine === 'chromium') {
       const args = [
         '--use-angle=swiftshader', // WebGL on the CPU, the same on every machine
@@ -207,19 +226,25 @@ class PuppeteerBrowser {
         '--disable-sync',
         '--no-first-run',
       ];
-      if (!webgl) args.push('--disable-webgl');
       if (!scripts) args.push('--blink-settings=scriptEnabled=false');
+      if (!wasm) args.push('--js-flags=--jitless'); // V8 without its compilers has no WebAssembly
+      if (!webgl) args.push('--disable-webgl');
+      if (!gpu) args.push('--disable-gpu', '--disable-software-rasterizer');
       if (process.getuid?.() === 0) args.push('--no-sandbox'); // Chromium will not start as root otherwise
       const executablePath = find('CHROMIUM', ['chromium', 'chromium-browser', 'google-chrome']);
       return new PuppeteerBrowser(await puppeteer.launch({ executablePath, headless: true, args }), null);
     }
-    const x = await startXvfb(); // WebGL in Firefox needs a display, headless or not
+    // WebGL in Firefox needs a display, headless or not: without one it has no graphics for it.
+    const x = gpu ? await startXvfb() : null;
+    const env = { ...process.env, DISPLAY: x?.display };
+    if (!x) delete env.DISPLAY;
+    delete env.WAYLAND_DISPLAY;
     const executablePath = find('FIREFOX', ['firefox-esr', 'firefox'], ['/usr/lib/firefox-esr/firefox-esr']);
     const browser = await puppeteer.launch({
-      browser: 'firefox', executablePath, headless: true,
-      env: { ...process.env, DISPLAY: x.display },
-      extraPrefsFirefox: { ...(webgl ? {} : { 'webgl.disabled': true }),
-                           ...(scripts ? {} : { 'javascript.enabled': false }) },
+      browser: 'firefox', executablePath, headless: true, env,
+      extraPrefsFirefox: { ...(scripts ? {} : { 'javascript.enabled': false }),
+                           ...(wasm ? {} : { 'javascript.options.wasm': false }),
+                           ...(webgl ? {} : { 'webgl.disabled': true }) },
     });
     return new PuppeteerBrowser(browser, x);
   }
@@ -271,6 +296,7 @@ const webdriverKeys = {
 class WebDriverTab extends Tab {
   constructor(browser, frame) {
     super();
+    this.browser = browser;
     this.session = browser.session;
     this.frame = frame; // the phone-sized frame the page is in, or null
     this.reported = [];
@@ -298,6 +324,21 @@ class WebDriverTab extends Tab {
                           width: Math.round(width * ratio), height: Math.round(height * ratio) } };
   }
 
+  // The page's viewport at another size: its frame's, where it is in one, else the window's.
+  async resize({ width, height }) {
+    if (!this.frame) {
+      await this.browser.fit({ width, height });
+      return;
+    }
+    await this.session.switchTo().defaultContent();
+    const element = await this.session.findElement(By.css('iframe'));
+    await this.session.executeScript('arguments[0].width = arguments[1]; arguments[0].height = arguments[2]',
+                                     element, width, height);
+    this.frame = await element.getRect();
+    await this.session.switchTo().frame(element);
+    await this.waitFor(([w, h]) => innerWidth === w && innerHeight === h, [width, height]);
+  }
+
   async tap(selector) {
     const element = await this.session.findElement(By.css(selector));
     const finger = new input.Pointer('finger', input.Pointer.Type.TOUCH);
@@ -323,7 +364,10 @@ class WebDriverTab extends Tab {
 // gets a browser of its own; and the window will not go below 447 px wide, so a narrower
 // screen is a frame of that size in the window, with the page in it.
 class WebDriverBrowser {
-  static async launch(engine, { webgl = true, scripts = true, scale = 1, server = null } = {}) {
+  static async launch(engine, { scripts = true, wasm = true, webgl = true, gpu = true, scale = 1, server = null } = {}) {
+    for (const [feature, on] of Object.entries({ wasm, gpu })) {
+      if (!on) throw new Error(`${engine} cannot turn ${feature} off: ${cannotTurnOff.webkit[feature]}`);
+    }
     const x = await startXvfb();
     const driver = spawn(find('WEBKITWEBDRIVER', ['WebKitWebDriver']), ['--port=0'], {
       env: { ...process.env, DISPLAY: x.display, GDK_SCALE: String(scale) }, stdio: 'ignore',
@@ -332,8 +376,7 @@ class WebDriverBrowser {
       const port = await listeningPort(driver.pid);
       const args = ['--automation'];
       if (!webgl) args.push('--enable-webgl=false');
-      // The page's scripts off; WebDriver's own still run.
-      if (!scripts) args.push('--enable-javascript-markup=false');
+      if (!scripts) args.push('--enable-javascript=false'); // WebDriver's own scripts still run
       const session = await new Builder().usingServer(`http://127.0.0.1:${port}/`).withCapabilities({
         browserName: 'MiniBrowser',
         'webkitgtk:browserOptions': { binary: find('MINIBROWSER', ['MiniBrowser'], libexec('MiniBrowser')), args },
@@ -404,10 +447,13 @@ class WebDriverBrowser {
     const window = this.session.manage().window();
     const now = await window.getRect();
     if (now.width === size.width && now.height === size.height) return;
-    await this.session.executeScript('window.resized = false; ' +
-                                     'addEventListener("resize", () => { window.resized = true; }, { once: true })');
-    await window.setRect(size);
-    await new WebDriverTab(this, null).waitFor(() => window.resized);
+    // As the size the page has changes: no script of the page's may run to hear it, scripts off.
+    const before = await this.session.executeScript('return [innerWidth, innerHeight]');
+    // Over the middle of the screen: without a window manager the keyboard's focus is where the
+    // pointer is, which Xvfb starts there, and a page out of it has no :focus.
+    await window.setRect({ ...size, x: Math.round((screen.width - size.width) / 2),
+                           y: Math.round((screen.height - size.height) / 2) });
+    await new WebDriverTab(this, null).waitFor(([width, height]) => innerWidth !== width || innerHeight !== height, before);
   }
 
   // The address of `page`, served by a server of this browser's own. (A data: URL would do, but

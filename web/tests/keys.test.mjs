@@ -23,7 +23,7 @@ const strokes = [['Q'], ['Shift', 'KeyQ'], ['Escape'], ['F1'], ['Enter'], [' '],
 // steps, one before the first key and one after each, end a step before the nose reaches the top.
 const step = Math.floor((noseAtTopSeconds * 1000) / (strokes.length + 2)); // ms
 
-test('keys other than q change nothing: the ship flies on as if they never came; q ends it with status 0, and then no frame or timer runs', async () => {
+test('keys other than q change nothing: the ship flies on as if they never came; q ends it with status 0, the view black and the page saying so, and then no frame or timer runs', async () => {
   const tab = await web.open(browser, server.url, { heldClock: true });
   await web.setClock(tab, step);
   const running = await status(tab);
@@ -45,8 +45,9 @@ test('keys other than q change nothing: the ship flies on as if they never came;
   }
 
   await type(tab, ['q']);
-  await tab.waitFor(() => /ended/.test(document.querySelector('#status').textContent));
-  assert.equal(await status(tab), 'hello-glut ended with status 0');
+  await web.untilSaid(tab, web.says.ended);
+  assert.deepEqual(await web.saying(tab), web.says.ended);
+  assert.equal(web.litRegion((await web.capture(tab)).image).count, 0, 'the flight is still shown after the end');
   // What the runtime had already queued when q came may still land, and finds nothing to do.
   await web.browserFrames(tab, 2);
   const ended = await web.work(tab);

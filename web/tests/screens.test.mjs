@@ -1,18 +1,19 @@
 // SPDX-License-Identifier: MIT
 // The page on other screens than a desktop monitor's: high-density ones, a phone's, and without
-// a keyboard or a mouse; and what a screen reader is told.
+// a keyboard or a mouse; the focus as the keyboard moves it; and what a screen reader is told,
+// in each state of the program.
 //   node screens.test.mjs SITE_DIR [ENGINE]
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import * as web from './browser.mjs';
-import { arrowPx, pixelsPerSecond, window } from './expected.mjs';
+import { arrowPx, flownOutSeconds, noseAtTopSeconds, pixelsPerSecond, window } from './expected.mjs';
 import { browser, engine, server } from './fixture.mjs';
 
 const status = (tab) => tab.evaluate(() => document.querySelector('#status').textContent);
-const ended = (tab) => tab.waitFor(() => /ended/.test(document.querySelector('#status').textContent));
-const press = async (tab, key) => {
-  await tab.keyDown(key);
-  await tab.keyUp(key);
+const ended = (tab) => web.untilSaid(tab, web.says.ended);
+const press = async (tab, ...keys) => {
+  for (const key of keys) await tab.keyDown(key);
+  for (const key of keys.reverse()) await tab.keyUp(key);
 };
 
 // The page's clock at a quarter of time's, where a test looks at the ship, not at its speed: in
@@ -34,7 +35,7 @@ function unbroken(image, arrow) {
   return true;
 }
 
-const doubled = `${(arrowPx.width * 2).toFixed(0)}x${(arrowPx.length * 2).toFixed(0)}`;
+const doubled = `${Math.round(arrowPx.width) * 2}x${Math.round(arrowPx.length) * 2}`; // each pixel a block
 test(`at device pixel ratio 2 the arrow is drawn in sharp white blocks, ${doubled} device pixels, centred and upright`, async () => {
   const tab = await web.open(browser, server.url,
                              { viewport: { width: 800, height: 600, deviceScaleFactor: 2 }, clockRate: slowed });
@@ -83,13 +84,13 @@ for (const deviceScaleFactor of [1, 2]) {
     }
     await tab.tap('#quit');
     await ended(tab);
-    assert.equal(await status(tab), 'hello-glut ended with status 0');
     assert.deepEqual(await tab.problems(server.url), []);
     await tab.close();
   });
 }
 
 for (const [name, viewport] of [['a 400x500 window', { width: 400, height: 500 }],
+                                ['a 320x480 phone', { width: 320, height: 480, isMobile: true, hasTouch: true }],
                                 ['a 640x360 phone held sideways', { width: 640, height: 360, isMobile: true, hasTouch: true }]]) {
   test(`in ${name} the whole square view, the hint and the quit control are in view at once, without scrolling`, async () => {
     const tab = await web.open(browser, server.url, { viewport });
@@ -125,21 +126,110 @@ for (const [key, name] of [['Enter', 'Enter'], [' ', 'Space']]) {
     assert.equal(await status(tab), 'Press q to quit.', 'a key other than q ended it');
     await press(tab, key);
     await ended(tab);
-    assert.equal(await status(tab), 'hello-glut ended with status 0');
     assert.equal(await tab.evaluate(() => document.activeElement.id), 'status');
     assert.deepEqual(await tab.problems(server.url), []);
     await tab.close();
   });
 }
 
-// Asked of the engine's own accessibility tree: through CDP in Chromium, WebDriver BiDi in
-// Firefox, and WebDriver's computed role and label in WebKit.
-test('a screen reader hears a named picture, a named button, and the end as it comes', async () => {
+// Around an element, as far as its focus ring may reach: where the page's ring is drawn, 3 px
+// wide and 2 px off the element, with a pixel to spare.
+const ringBand = 6;
+
+// Whether a ring is seen around the element of `picture` (with ringBand around it) that
+// `unfocused` did not show: on each of its four sides, most of the band's pixels changed, and
+// clearly. Which colour it is, is the page's.
+function ringSeen(unfocused, picture, ratio) {
+  const band = ringBand * ratio;
+  const { width, height } = picture;
+  const sides = { top: [0, 0], bottom: [0, 0], left: [0, 0], right: [0, 0] };
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const side = y < band ? 'top' : y >= height - band ? 'bottom' : x < band ? 'left' : x >= width - band ? 'right' : null;
+      if (!side) continue;
+      const i = (y * width + x) * 4;
+      const change = [0, 1, 2].reduce((sum, k) => sum + Math.abs(picture.pixels[i + k] - unfocused.pixels[i + k]), 0);
+      sides[side][0] += change > 100 ? 1 : 0;
+      sides[side][1] += 1;
+    }
+  }
+  const seen = Object.fromEntries(Object.entries(sides).map(([side, [changed, all]]) => [side, changed / all]));
+  return { seen, all: Object.values(seen).every((share) => share >= 0.3) };
+}
+
+test('the focus is seen: a ring around the view, and around Quit, as the keyboard moves it there and back', async () => {
   const tab = await web.open(browser, server.url);
-  const picture = 'hello glut: a white arrow rising through a black window';
-  assert.ok(await tab.accessible('canvas', ['img', 'image'], picture), 'the canvas is no named picture');
+  const { ratio } = await tab.box('canvas');
+  const around = async (selector) => (await web.capture(tab, { selector, margin: ringBand })).image;
+  const move = async (...keys) => {
+    await press(tab, ...keys);
+    await web.browserFrames(tab, 2); // drawn, focus and all, before it is taken
+  };
+  await move('Tab');
+  assert.equal(await tab.evaluate(() => document.activeElement.id), 'quit');
+  const quitFocused = await around('#quit');
+  const canvasUnfocused = await around('canvas');
+  await move('Shift', 'Tab');
+  assert.equal(await tab.evaluate(() => document.activeElement.id), 'canvas');
+  const canvasFocused = await around('canvas');
+  const quitUnfocused = await around('#quit');
+  for (const [name, unfocused, focused] of [['the view', canvasUnfocused, canvasFocused],
+                                            ['Quit', quitUnfocused, quitFocused]]) {
+    const ring = ringSeen(unfocused, focused, ratio);
+    console.log(`${engine}: around ${name}, focused, the share of each side's band that changed: ${JSON.stringify(ring.seen)}`);
+    assert.ok(ring.all, `no ring is seen around ${name}: ${JSON.stringify(ring.seen)}`);
+  }
+  await tab.close();
+});
+
+// Asked of the engine's own accessibility tree: through CDP in Chromium, WebDriver BiDi in
+// Firefox, and WebDriver's computed role and label in WebKit. On the page's clock, held and moved
+// on: the arrow rising, the view empty once it has flown out and drawing on, and the end, each
+// said once, as it comes.
+test('a screen reader hears a named picture, a named button and a status, and each state once, as it comes: the arrow, the empty view once it has flown out, the end', async () => {
+  const tab = await web.open(browser, server.url, { heldClock: true });
+  const lit = async () => web.litRegion((await web.capture(tab)).image).count;
+  const heard = async (said) => {
+    assert.deepEqual(await web.saying(tab), said);
+    assert.ok(await tab.accessible('canvas', ['img', 'image'], said.name), `the canvas is not named "${said.name}"`);
+  };
+  await web.setClock(tab, 0);
+  await heard(web.says.running);
   assert.ok(await tab.accessible('#quit', ['button'], 'Quit (q)'), 'the quit control is no named button');
   assert.ok(await tab.accessible('#status', ['status']), 'the status line is no status');
   assert.equal(await tab.evaluate(() => document.querySelector('#status').getAttribute('aria-live')), 'polite');
+
+  // What changes in the status line and the canvas's name from here on.
+  await tab.evaluate(() => {
+    window.__changes = [];
+    const note = (changes) => window.__changes.push(...changes.map((change) => change.type));
+    const watch = new MutationObserver(note);
+    watch.observe(document.querySelector('#status'), { childList: true, characterData: true, subtree: true });
+    watch.observe(document.querySelector('canvas'), { attributes: true, attributeFilter: ['aria-label'] });
+  });
+  const changes = () => tab.evaluate(() => window.__changes.length);
+  const rising = (noseAtTopSeconds * 1000) / 4;
+  for (let ms = rising; ms < noseAtTopSeconds * 1000; ms += rising) await web.setClock(tab, ms);
+  assert.ok(await lit() > 0, 'the arrow is not there');
+  await web.setClock(tab, flownOutSeconds * 1000 - 100); // its tail still in view
+  assert.ok(await lit() > 0, 'the arrow has gone before its tail passed the top');
+  assert.equal(await changes(), 0, 'the page said the same again as the arrow rose');
+  await heard(web.says.running);
+
+  await web.setClock(tab, flownOutSeconds * 1000 + 100);
+  await heard(web.says.flownOut);
+  assert.equal(await lit(), 0, 'the view is not empty');
+  const said = await changes();
+  assert.ok(said >= 1 && said <= 2, `${said} changes as the arrow flew out`); // the words and the name
+  await web.setClock(tab, flownOutSeconds * 1000 + 1000);
+  await web.frames(tab, 10, await web.work(tab)); // drawing on
+  assert.equal(await changes(), said, 'the page said the same again in the empty view');
+  assert.equal(await tab.evaluate(() => document.querySelector('#quit').disabled), false, 'Quit is gone');
+
+  await press(tab, 'q');
+  await ended(tab);
+  await heard(web.says.ended);
+  assert.equal(await lit(), 0, 'something is drawn after the end');
+  assert.deepEqual(await tab.problems(server.url), []);
   await tab.close();
 });
