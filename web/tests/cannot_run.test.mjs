@@ -115,15 +115,17 @@ for (const row of rows) {
       } else {
         assert.deepEqual(problems, []);
       }
-      await tab.close();
 
-      const small = await web.open(browser, server.url, { viewport: screens[0] });
+      // The same page at each screen's size, or where the engine cannot make its view that small,
+      // the page again at it.
+      const small = tab.canResize(screens[0]) ? tab : await web.open(browser, server.url, { viewport: screens[0] });
       for (const viewport of screens) {
         await small.resize(viewport);
         const out = await web.outOfView(small, row.runs ? [shows, '#quit'] : [shows]);
         assert.deepEqual(out, [], `at ${viewport.width}x${viewport.height}, out of view`);
       }
-      await small.close();
+      if (small !== tab) await small.close();
+      await tab.close();
     } finally {
       server.policy = null;
     }

@@ -191,6 +191,10 @@ class PuppeteerTab extends Tab {
   }
 
   // The page's viewport at another size, as puppeteer's setViewport takes it.
+  canResize() {
+    return true;
+  }
+
   async resize(viewport) {
     await this.page.setViewport(viewport);
   }
@@ -324,7 +328,12 @@ class WebDriverTab extends Tab {
                           width: Math.round(width * ratio), height: Math.round(height * ratio) } };
   }
 
-  // The page's viewport at another size: its frame's, where it is in one, else the window's.
+  // The page's viewport at another size: its frame's, where it is in one, else the window's,
+  // which will not go below 447 px wide.
+  canResize({ width }) {
+    return this.frame !== null || width >= 447;
+  }
+
   async resize({ width, height }) {
     if (!this.frame) {
       await this.browser.fit({ width, height });

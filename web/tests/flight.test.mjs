@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The page as it loads, and the ship's flight through the canvas.
+// The page as it loads, and the ship's flight through the canvas: watched as it goes; on the
+// page's clock held and moved on, so that it is where the time says, however many frames drew
+// it; and with keys typed at the page, of which only q ends the program, and then nothing runs.
 //   node flight.test.mjs SITE_DIR [ENGINE]
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import * as web from './browser.mjs';
-import { arrowPx, pixelsPerSecond, title, window } from './expected.mjs';
+import { arrowPx, noseAtTopSeconds, pixelsPerSecond, speed as unitsPerSecond, title, window } from './expected.mjs';
 import { browser, engine, server } from './fixture.mjs';
 
 const size = `${window.width}x${window.height}`;
@@ -74,5 +76,92 @@ test('the arrow is drawn in white lines on black', async () => {
   const spine = Math.floor(arrowPx.length);
   assert.ok(white >= spine, `${white} white pixels, where the spine alone is ${spine}`);
   assert.deepEqual(others, {}, 'pixels neither white nor black, by colour');
+  await tab.close();
+});
+
+// Motion by elapsed time.
+const steps = [50, 250]; // ms of the page's clock
+const lookEvery = Math.max(...steps); // a look that each flight's steps meet
+// The last look while the nose is still below the canvas's top.
+const lastLook = Math.ceil((noseAtTopSeconds * 1000) / lookEvery - 1) * lookEvery;
+
+// The page's clock is held and moved on `stepMs` at a time, each step drawn in two frames or
+// more, however fast this machine is. The nose's row at every look.
+async function fly(stepMs) {
+  const tab = await web.open(browser, server.url, { heldClock: true });
+  const rows = [];
+  for (let ms = stepMs; ms <= lastLook; ms += stepMs) {
+    await web.setClock(tab, ms);
+    if (ms % lookEvery === 0) rows.push(web.litRegion((await web.capture(tab)).image).top);
+  }
+  const { frames } = await web.work(tab);
+  assert.deepEqual(await tab.problems(server.url), []);
+  await tab.close();
+  return { rows, frames };
+}
+
+test(`the ship rises at ${unitsPerSecond} units a second of its clock, moved by ${steps.join(' ms or by ')} ms at a time`, async () => {
+  const flights = {};
+  for (const stepMs of steps) flights[stepMs] = await fly(stepMs);
+  for (const [stepMs, { rows, frames }] of Object.entries(flights)) {
+    console.log(`${engine}: ${stepMs} ms a step, ${frames} frames: the nose on rows ${rows.join(' ')}`);
+    rows.forEach((row, n) => {
+      const ms = (n + 1) * lookEvery;
+      const expected = flights[steps[0]].rows[0] - (n * lookEvery / 1000) * pixelsPerSecond;
+      assert.ok(Math.abs(row - expected) <= 1,
+                `${stepMs} ms a step: at ${ms} ms the nose is on row ${row}, not ${expected.toFixed(1)}`);
+    });
+  }
+});
+
+// Keys typed at the page.
+const status = (tab) => tab.evaluate(() => document.querySelector('#status').textContent);
+
+const arrowNow = async (tab) => web.arrowIn((await web.capture(tab)).image);
+
+async function type(tab, keys) {
+  for (const key of keys) await tab.keyDown(key);
+  for (const key of [...keys].reverse()) await tab.keyUp(key);
+}
+
+const strokes = [['Q'], ['Shift', 'KeyQ'], ['Escape'], ['F1'], ['Enter'], [' '], ['a'],
+                 ['w'], ['z'], ['Control', 'KeyQ'], ['ArrowUp'], ['Shift']];
+// The page's clock is held, and moved on by the test between keys: each frame after a key is the
+// frame of an undisturbed flight at that time, however long this machine takes to type. The
+// steps, one before the first key and one after each, end a step before the nose reaches the top.
+const step = Math.floor((noseAtTopSeconds * 1000) / (strokes.length + 2)); // ms
+
+test('keys other than q change nothing: the ship flies on as if they never came; q ends it with status 0, the view black and the page saying so, and then no frame or timer runs', async () => {
+  const tab = await web.open(browser, server.url, { heldClock: true });
+  await web.setClock(tab, step);
+  const running = await status(tab);
+  const first = await arrowNow(tab);
+  assert.deepEqual(first.faults, [], 'the arrow before the keys');
+  for (const [n, keys] of strokes.entries()) {
+    const name = keys.join('+');
+    const before = await web.work(tab);
+    await type(tab, keys);
+    await web.frames(tab, 3, before); // the key has been seen, and drawing went on after it
+    assert.equal(await status(tab), running, `${name} changed the page`);
+    const ms = step * (n + 2);
+    await web.setClock(tab, ms);
+    const arrow = await arrowNow(tab);
+    assert.deepEqual(arrow.faults, [], `the arrow after ${name}`);
+    const expected = first.top - ((ms - step) / 1000) * pixelsPerSecond;
+    assert.ok(Math.abs(arrow.top - expected) <= 1,
+              `after ${name}, at ${ms} ms, the ship's nose is on row ${arrow.top}, not ${expected.toFixed(1)}`);
+  }
+
+  await type(tab, ['q']);
+  await web.untilSaid(tab, web.says.ended);
+  assert.deepEqual(await web.saying(tab), web.says.ended);
+  assert.equal(web.litRegion((await web.capture(tab)).image).count, 0, 'the flight is still shown after the end');
+  // What the runtime had already queued when q came may still land, and finds nothing to do.
+  await web.browserFrames(tab, 2);
+  const ended = await web.work(tab);
+  await type(tab, ['q']);
+  await web.browserFrames(tab, 60);
+  assert.deepEqual(await web.work(tab), ended, 'frames or timers ran after the end');
+  assert.deepEqual(await tab.problems(server.url), []);
   await tab.close();
 });
