@@ -46,7 +46,7 @@ needs "${task[$artefact]}" faketime diffoscope localedef
 case $artefact in
     deb) made=(hello-glut_*.dsc hello-glut_*.tar.xz hello-glut_*.deb hello-glut-dbgsym_*.deb) ;;
     zip) made=(zip/hello-glut-*-win64.zip) ;;
-    web) made=(hello-glut/build-web/index.html hello-glut/build-web/index.html.csp) ;;
+    web) made=(hello-glut/build-web/site/index.html hello-glut/build-web/site/index.html.csp) ;;
     *) echo "reproducible_test.sh: deb, zip or web, not '$artefact'" >&2; exit 2 ;;
 esac
 rm -rf "$work"
