@@ -85,7 +85,9 @@ TEST(Ship, SmallStepsRoundInSinglePrecisionAndDoNotAddUpExactly) {
 int stepThatRounds(float speed) {
     for (int ms = 1; ms < 1000; ++ms) {
         const auto seconds = static_cast<float>(ms / 1000.0);
-        if (static_cast<double>(speed) * seconds != static_cast<double>(speed * seconds)) {
+        // Stored, it is rounded to float, where x87 would compute it wider (g++ 14 on i386).
+        const float product = speed * seconds;
+        if (static_cast<double>(speed) * seconds != static_cast<double>(product)) {
             return ms;
         }
     }
