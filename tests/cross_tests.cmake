@@ -95,7 +95,7 @@ function(hello_glut_cross_tests)
                          SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
     list(APPEND checks ${arch}.package.runs_when_unpacked)
     # The package's own tests on a clean testbed of the architecture, as Debian's CI runs them
-    # there; under emulation they take minutes, so only when asked for (label autopkgtest).
+    # there; they take minutes, so only when asked for (label autopkgtest).
     set(testbed ${CMAKE_BINARY_DIR}/testbed/root.tar.gz)
     add_test(NAME ${arch}.package.testbed_made COMMAND ${tests}/testbed.sh --arch ${arch} ${testbed})
     add_test(NAME ${arch}.package.testbed_removed COMMAND ${tests}/testbed.sh --remove ${testbed})
