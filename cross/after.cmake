@@ -3,10 +3,9 @@
 # processor's arithmetic and byte order, emulated but for i386. Under emulation Mesa's softpipe
 # draws: llvmpipe compiles its shaders with LLVM, which under qemu-user takes seconds for the
 # first frame (8.5 s for arm64 with Debian 13's Mesa 25), by when the ship has flown; softpipe
-# has its first at 1.1 s. The rows read the time a frame shows from the program's own clock,
-# which the frame shim slows twice, for more frames in each of its seconds: the emulator's speed
-# on a busy machine is then no part of a verdict.
-set(emulated GALLIUM_DRIVER=softpipe HELLO_GLUT_PROGRAM_CLOCK=2)
+# has its first at 1.1 s. Emulated, even the row that times the ship by the real clock holds the
+# program's, as the others do: the emulator's speed on a busy machine is no part of a verdict.
+set(emulated GALLIUM_DRIVER=softpipe HELLO_GLUT_EMULATED=1)
 enable_testing()
 include(${PROJECT_SOURCE_DIR}/tests/cross_tests.cmake)
 # What a build cannot run of the end-to-end table, and why, is in tests/lacks. Mesa's fault on

@@ -67,9 +67,9 @@ TEST_P(OnADesktop, ShowsTheShipRisingAndEndsAsTheUserAsks) {
     const auto first = firstLitFrame();
     const double firstLitSeconds =
         std::chrono::duration<double>(first.takenAt - program->startedAt()).count();
-    const auto flight = watchFlight();
+    const auto flight = flyAcross();
     ASSERT_GE(flight.sightings.size(), 10u) << "too few frames seen while the ship crossed";
-    for (const auto& [t, taken, arrow] : flight.sightings) {
+    for (const auto& [t, arrow] : flight.sightings) {
         EXPECT_TRUE(xcheck::isTheArrow(arrow)) << "at " << t;
     }
     EXPECT_NEAR(flight.pixelsPerSecond, expected::kPixelsPerSecond,

@@ -2,9 +2,7 @@
 // The real program on a virtual X display of its own, seen and driven through X.
 #include <functional>
 #include <iostream>
-#include <numeric>
 #include <string>
-#include <thread>
 #include <vector>
 
 // gtest before Xlib, whose None macro it would trip over
@@ -13,9 +11,6 @@
 #include "flight.h"
 
 namespace {
-
-using namespace std::chrono_literals;
-using xcheck::Clock;
 
 TEST_F(HelloGlut, OpensItsTitledWindowOfItsSize) {
     start(); // found by its title
@@ -32,10 +27,15 @@ TEST_F(HelloGlut, PlacesItsWindowWhereItAsks) {
 }
 
 TEST_F(HelloGlut, ShipRisesFromTheCentreAtItsSpeed) {
-    start();
-    const auto flight = watchFlight();
+    // On the real clock, with nothing in the program, each frame timed by when the X server took
+    // it: a busy machine draws fewer frames, late on the ones it has, not at another speed.
+    // Emulated, on the program's held clock.
+    Start how;
+    how.clock = emulated() ? ProgramClock::Held : ProgramClock::Real;
+    start(how);
+    const auto flight = flyAcross();
     ASSERT_GE(flight.sightings.size(), 10u) << "too few frames seen while the ship crossed";
-    for (const auto& [t, taken, arrow] : flight.sightings) {
+    for (const auto& [t, arrow] : flight.sightings) {
         EXPECT_TRUE(xcheck::isTheArrow(arrow)) << "at rows " << arrow.top << "-" << arrow.bottom;
     }
     std::cout << "ship speed " << flight.pixelsPerSecond << " px/s over " << flight.sightings.size()
@@ -57,30 +57,28 @@ TEST_F(HelloGlut, DrawsTheArrowInWhiteLinesOnBlack) {
 
 TEST_F(HelloGlut, ViewStaysEmptyButRedrawnOnceTheShipHasFlownOut) {
     start();
-    firstLitFrame();
-    // The nose meets the top edge the arrow's length before the tail has left.
-    double noseAtTop = -1, gone = -1;
-    for (auto deadline = Clock::now() + xcheck::kPatience; gone < 0 && Clock::now() < deadline;) {
-        const auto shot = shoot();
-        if (!shot) {
-            continue;
+    // The nose meets the top edge the arrow's length before the tail has left. Either side of
+    // each moment the arrow is a few pixels off it, and a minute on it has not come back.
+    constexpr double kAside = 0.05;
+    enum class Seen { BelowTheTop, AtTheTop, InView, Gone };
+    const struct Moment {
+        double at;
+        Seen seen;
+    } kMoments[] = {
+        {expected::kNoseAtTopSeconds - kAside, Seen::BelowTheTop},
+        {expected::kNoseAtTopSeconds + kAside, Seen::AtTheTop},
+        {expected::kFlownOutSeconds - kAside, Seen::InView},
+        {expected::kFlownOutSeconds + kAside, Seen::Gone},
+        {expected::kFlownOutSeconds + 60, Seen::Gone},
+    };
+    for (const auto& [at, seen] : kMoments) {
+        const auto arrow = xcheck::litRegion(showAt(at));
+        EXPECT_EQ(arrow.count > 0, seen != Seen::Gone) << arrow.count << " pixels lit at " << at;
+        if (seen == Seen::BelowTheTop || seen == Seen::AtTheTop) {
+            EXPECT_EQ(arrow.top == 0, seen == Seen::AtTheTop)
+                << "lit from row " << arrow.top << " at " << at << " s";
         }
-        const auto arrow = xcheck::litRegion(shot->image);
-        if (noseAtTop < 0 && arrow.count > 0 && arrow.top == 0) {
-            noseAtTop = shot->shows;
-        }
-        if (arrow.count == 0) {
-            gone = shot->shows;
-        }
-        std::this_thread::sleep_for(10ms);
     }
-    ASSERT_GT(noseAtTop, 0) << "the nose never reached the top";
-    ASSERT_GT(gone, 0) << "the ship never left";
-    std::cout << "nose at the top " << noseAtTop << " s, ship gone " << gone << " s after start\n";
-    EXPECT_GE(noseAtTop, expected::kNoseAtTopSeconds - 0.05);
-    EXPECT_GE(gone, expected::kFlownOutSeconds - 0.05);
-    EXPECT_NEAR(gone - noseAtTop, expected::kFlownOutSeconds - expected::kNoseAtTopSeconds, 0.08);
-
     EXPECT_EQ(xcheck::waitForRedraws(x(), window, 10), 10) << "frames stopped coming";
     EXPECT_EQ(xcheck::litRegion(capture()).count, 0);
     EXPECT_TRUE(program->running());
@@ -92,55 +90,35 @@ const std::vector<std::vector<std::string>> kOtherKeys = {
     {"Control_L", "q"}, {"a"},         {"Escape"}, {"space"},     {"Return"}, {"F1"}, {"Up"},
 };
 
-// Presses each of kOtherKeys in turn, and hands `seen` the first whole frame after it.
-void pressOtherKeys(Display* x, Window window, xcheck::Process& program,
-                    const xcheck::Camera& camera,
-                    const std::function<void(const std::string&, const xcheck::Sighting&)>& seen) {
-    for (const auto& keys : kOtherKeys) {
-        xcheck::pressKeys(x, window, keys);
-        // The toolkit reads what came before it draws: two frames on, the key has been handled.
-        xcheck::waitForRedraws(x, window, 2);
-        ASSERT_TRUE(program.running()) << "ended by " << keys.back();
-        const auto after = xcheck::watchFrames(camera, 1);
-        ASSERT_EQ(after.size(), 1u) << "no frame after " << keys.back();
-        seen(keys.back(), after.front());
-    }
-}
+// A step of the program's clock after each key: a key that changed the ship's motion has then
+// moved it off its course.
+constexpr double kStepAfterKey = 0.15;
 
 TEST_F(HelloGlut, KeysOtherThanLowerCaseQChangeNothing) {
     start();
-    firstLitFrame();
-    pressOtherKeys(
-        x(), window, *program, [this] { return shoot(); },
-        [](const std::string& key, const xcheck::Sighting& seen) {
-            EXPECT_TRUE(xcheck::isTheArrow(seen.arrow)) << "after " << key;
-        });
+    pressInFlight(kOtherKeys, 0.5, kStepAfterKey,
+                  [](const std::string& key, double, const xcheck::LitRegion& arrow) {
+                      EXPECT_TRUE(xcheck::isTheArrow(arrow)) << "after " << key;
+                  });
     EXPECT_EQ(xcheck::waitForRedraws(x(), window, 4), 4) << "the keys stopped the frames";
 }
 
 TEST_F(HelloGlut, KeysOtherThanLowerCaseQLeaveTheShipOnItsCourse) {
-    // A busy machine can show a frame well after the program drew it: the time a frame shows is
-    // the program's own.
-    Start how;
-    how.framesWatched = true;
-    start(how);
-    firstLitFrame();
+    start();
     // The course: the ship's speed, through where it was before the keys.
-    const auto before = xcheck::watchFrames([this] { return shoot(); }, 8);
-    ASSERT_EQ(before.size(), 8u) << "too few frames before the keys";
-    const double intercept = std::accumulate(before.begin(), before.end(), 0.0,
-                                             [](double sum, const xcheck::Sighting& sighting) {
-                                                 return sum + sighting.arrow.centreY() +
-                                                        (expected::kPixelsPerSecond * sighting.t);
-                                             }) /
-                             static_cast<double>(before.size());
-    pressOtherKeys(
-        x(), window, *program, [this] { return shoot(); },
-        [&](const std::string& key, const xcheck::Sighting& seen) {
-            // Pixel rounding and the frames around a capture are a pixel; a change is more.
-            EXPECT_NEAR(seen.arrow.centreY(), intercept - (expected::kPixelsPerSecond * seen.t), 2)
-                << "moved by " << key << " at " << seen.t << " s on its clock";
-        });
+    constexpr int kBefore = 8;
+    double intercept = 0;
+    for (int step = 1; step <= kBefore; ++step) {
+        const double at = 0.1 * step;
+        intercept += xcheck::litRegion(showAt(at)).centreY() + (expected::kPixelsPerSecond * at);
+    }
+    intercept /= kBefore;
+    pressInFlight(kOtherKeys, 0.1 * kBefore, kStepAfterKey,
+                  [&](const std::string& key, double at, const xcheck::LitRegion& arrow) {
+                      // Pixel rounding is a pixel; a change is more.
+                      EXPECT_NEAR(arrow.centreY(), intercept - (expected::kPixelsPerSecond * at), 2)
+                          << "moved by " << key << " at " << at << " s on its clock";
+                  });
 }
 
 TEST_F(HelloGlut, QuitsWithStatusZeroOnQAndHasWrittenNothing) {

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 // Motion by elapsed time, whatever the frame rate or the time it took to start.
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <iostream>
@@ -12,70 +11,71 @@ namespace {
 
 // Frames held this far apart, at least: 10 frames/s.
 constexpr int kHeldFrameMs = 100;
+// How far the program's clock moves on between two captures of a flight.
+constexpr double kStep = 0.2;
 
 struct Measured {
-    double pixelsPerSecond, framesPerSecond;
+    double pixelsPerSecond;
+    std::uint64_t frames; // drawn in the flight
+    int steps;
+    std::chrono::nanoseconds shortestFrame;
 };
 
 class FrameRate : public HelloGlut {
 protected:
-    // Flies the ship across, at full rate or with frames held `frameMs` apart, its speed on the
-    // program's own clock: a busy machine can show a frame well after it was drawn.
-    Measured fly(int frameMs) {
+    // Flies the ship across on its held clock, with frames held `frameMs` apart or at full rate,
+    // at least `framesPerStep` frames drawn at each step of the clock.
+    Measured fly(int frameMs, int framesPerStep) {
         Start how;
-        how.shimOptions = {"FRAME_SHIM_FRAME_MS=" + std::to_string(frameMs)};
-        start(how);
-        // Frames counted and timed over the same span: a busy machine's first capture can come
-        // late, with frames of its own before it.
-        const auto watched = xcheck::Clock::now();
-        const auto before = frameCounter->swaps();
-        const auto flight = watchFlight();
-        // cppcheck-suppress duplicateExpression ; the program counts on meanwhile
-        const auto frames = static_cast<double>(frameCounter->swaps() - before);
-        const double seconds =
-            std::chrono::duration<double>(xcheck::Clock::now() - watched).count();
-        stop();
-        if (flight.sightings.size() < 10) {
-            ADD_FAILURE() << "only " << flight.sightings.size()
-                          << " captures while the ship crossed";
-            return {NAN, NAN};
+        if (frameMs > 0) {
+            how.shimOptions = {"FRAME_SHIM_FRAME_MS=" + std::to_string(frameMs)};
         }
-        return {flight.pixelsPerSecond, frames / seconds};
+        start(how);
+        const auto before = frameCounter->swaps();
+        int steps = 0;
+        const auto flight = xcheck::watchFlight([&, at = 0.0]() mutable {
+            at += kStep;
+            ++steps;
+            return xcheck::Shot{showAt(at, framesPerStep), at};
+        });
+        // cppcheck-suppress duplicateExpression ; the program counts on meanwhile
+        const Measured measured{flight.pixelsPerSecond, frameCounter->swaps() - before, steps,
+                                frameCounter->shortestFrame()};
+        stop();
+        EXPECT_GE(flight.sightings.size(), 10u) << "too few captures while the ship crossed";
+        return measured;
     }
 };
 
-// Frames held kHeldFrameMs apart, or where the full rate is under 25 (emulated, on a busy
-// machine), 2.5 frames of the full rate apart: a speed by frame count would differ by that much.
+// A program that moved the ship by its frames would move it at another speed when each step of its
+// clock has fewer frames: the held flight has at most half the frames of the one at full rate.
 TEST_F(FrameRate, ShipSpeedIsTheSameAtFullRateAndWithFramesHeld) {
-    const auto full = fly(0);
-    if (std::isnan(full.framesPerSecond)) {
-        return; // too few captures, said already
-    }
-    const int frameMs = std::max(kHeldFrameMs, static_cast<int>(2500 / full.framesPerSecond));
-    const auto slowed = fly(frameMs);
-    std::cout << "full rate: " << full.framesPerSecond << " frames/s, " << full.pixelsPerSecond
-              << " px/s; slowed (" << frameMs << " ms apart): " << slowed.framesPerSecond
-              << " frames/s, " << slowed.pixelsPerSecond << " px/s\n";
+    const auto held = fly(kHeldFrameMs, 2);
+    const int framesPerStep =
+        2 * static_cast<int>(std::ceil(static_cast<double>(held.frames) / held.steps));
+    const auto full = fly(0, framesPerStep);
+    std::cout << "held " << kHeldFrameMs << " ms apart: " << held.frames << " frames in "
+              << held.steps << " steps, " << held.pixelsPerSecond
+              << " px/s; full rate: " << full.frames << " frames in " << full.steps << " steps, "
+              << full.pixelsPerSecond << " px/s\n";
 
-    const double held = 1000.0 / frameMs;
-    EXPECT_NEAR(slowed.framesPerSecond, held, 0.2 * held) << "the slowing did not take";
-    EXPECT_GT(full.framesPerSecond, 2 * slowed.framesPerSecond);
-    for (const double speed : {full.pixelsPerSecond, slowed.pixelsPerSecond}) {
+    EXPECT_GE(held.shortestFrame, std::chrono::milliseconds(kHeldFrameMs))
+        << "frames closer than they were held";
+    EXPECT_GE(full.frames, 2 * held.frames);
+    for (const double speed : {full.pixelsPerSecond, held.pixelsPerSecond}) {
         EXPECT_NEAR(speed, expected::kPixelsPerSecond, 0.1 * expected::kPixelsPerSecond);
     }
 }
 
 TEST_F(FrameRate, FirstFrameMovesTheShipByAllTheTimeSinceStart) {
-    constexpr int kWindowDelayMs = 1500; // a slow window creation
+    constexpr int kWindowDelayMs = 1500; // a slow window creation, on the program's held clock
     Start how;
     how.shimOptions = {"FRAME_SHIM_MAP_DELAY_MS=" + std::to_string(kWindowDelayMs)};
     start(how);
+    // Up by all that time, not setting out from the centre.
     const auto arrow = xcheck::litRegion(firstLitFrame());
-    // Already up by all that time, on the program's clock, not setting out from the centre.
-    const double delaySeconds = kWindowDelayMs / 1000.0 / clockSlowdown();
-    EXPECT_GT(arrow.count, 0);
-    EXPECT_LE(arrow.centreY(),
-              expected::kCentreY - (delaySeconds * expected::kPixelsPerSecond) + 1);
+    EXPECT_NEAR(arrow.centreY(),
+                expected::kCentreY - (kWindowDelayMs / 1000.0 * expected::kPixelsPerSecond), 1);
 }
 
 } // namespace

@@ -5,10 +5,12 @@
 // under test lacks (tests/rows, tests/lacks) is skipped, with the reason.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "expected.h"
@@ -21,16 +23,22 @@
 
 class HelloGlut : public testing::Test {
 protected:
+    // How the program's clock runs while a test looks at it.
+    enum class ProgramClock {
+        // Held by a shim in the program where the test sets it (showAt): the ship waits for the
+        // test, so that a busy machine makes a test slower, never its verdict another.
+        Held,
+        // As the program finds it: the frame shim goes in only to count or pace the frames.
+        Real,
+    };
     // How a test starts the program.
     struct Start {
         // Given, they are its command line, and it gets no DISPLAY: they say where to open.
         std::vector<std::string> arguments;
         // Options of the frame shim (FRAME_SHIM_FRAME_MS=n, FRAME_SHIM_MAP_DELAY_MS=n).
         std::vector<std::string> shimOptions;
-        // The frame shim goes into the program, to count its frames and to give the time each
-        // shows on the program's own clock; with shim options too, and always where the build is
-        // emulated (HELLO_GLUT_PROGRAM_CLOCK).
-        bool framesWatched = false;
+        ProgramClock clock = ProgramClock::Held;
+        bool framesCounted = false; // on the real clock too
     };
 
     void SetUp() final {
@@ -66,22 +74,21 @@ protected:
         return argv;
     }
 
-    // An emulated build's speed is the emulator's and the machine's: there the shim slows the
-    // program's clock HELLO_GLUT_PROGRAM_CLOCK times, for more frames in each of its seconds.
-    static int clockSlowdown() {
-        const char* slowdown = std::getenv("HELLO_GLUT_PROGRAM_CLOCK");
-        return slowdown != nullptr ? std::max(1, std::atoi(slowdown)) : 1;
-    }
+    // An emulated build's speed is the emulator's and the machine's (HELLO_GLUT_EMULATED): there
+    // even the row that times the ship by the real clock holds the program's.
+    static bool emulated() { return std::getenv("HELLO_GLUT_EMULATED") != nullptr; }
 
     // Starts the program, and waits for its window.
     void start() { start(Start{}); }
     void start(const Start& how) {
         auto env = xcheck::environmentWith("DISPLAY", how.arguments.empty() ? displayName() : "");
-        if (how.framesWatched || !how.shimOptions.empty() ||
-            std::getenv("HELLO_GLUT_PROGRAM_CLOCK") != nullptr) {
+        clockHeld = how.clock == ProgramClock::Held;
+        if (clockHeld || how.framesCounted || !how.shimOptions.empty()) {
             frameCounter = std::make_unique<xcheck::SharedFrameCounter>();
             auto entries = frameCounter->shimEntries();
-            entries.push_back("FRAME_SHIM_CLOCK_SLOWDOWN=" + std::to_string(clockSlowdown()));
+            if (clockHeld) {
+                entries.emplace_back("FRAME_SHIM_CLOCK_HELD=1");
+            }
             entries.insert(entries.end(), how.shimOptions.begin(), how.shimOptions.end());
             for (const auto& entry : entries) {
                 xcheck::setIn(env, entry);
@@ -117,30 +124,66 @@ protected:
     }
     xcheck::Image capture() const { return xcheck::capture(x(), window); }
 
-    // A capture and the time its frame shows: on the program's own clock where its frames are
-    // watched, else the moment of the capture. None when the frames swapped as it was taken lie
-    // too far apart.
-    std::optional<xcheck::Shot> shoot() const {
-        xcheck::Shot shot;
-        const auto look = [&] {
-            shot.image = capture();
-            shot.taken =
-                std::chrono::duration<double>(shot.image.takenAt - program->startedAt()).count();
-        };
-        if (!frameCounter) {
-            look();
-            shot.shows = shot.taken;
-            return shot;
+    // Holds the program's clock `seconds` past its start, and captures the window once the
+    // program has drawn `frames` frames from that time on. A frame stands still on a held clock,
+    // so that it stays on screen until the clock moves again.
+    xcheck::Image showAt(double seconds, int frames = 2) {
+        const std::chrono::milliseconds held(std::lround(seconds * 1000));
+        xcheck::FrameArrivals arrivals(x(), window);
+        frameCounter->holdClockAt(held);
+        // Once the program's own thread has read it, every frame it begins shows it.
+        for (auto deadline = xcheck::Clock::now() + xcheck::kPatience;
+             frameCounter->readAt() != held;) {
+            if (xcheck::Clock::now() > deadline || !program->running()) {
+                ADD_FAILURE() << "the program did not read its clock at " << seconds << " s";
+                return capture();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        const auto shows = frameCounter->programSecondsAround(look);
-        if (!shows) {
-            return std::nullopt;
-        }
-        shot.shows = *shows;
-        return shot;
+        // On Windows the program's clock is read in its loop too, before a frame that it then
+        // draws from an earlier reading may reach the server: two frames on, one is of this time.
+        const int drawn = arrivals.waitFor(std::max(frames, 2), xcheck::Clock::now(),
+                                           xcheck::kPatience, program.get());
+        EXPECT_EQ(drawn, std::max(frames, 2)) << "no frames showing " << seconds << " s";
+        return capture();
     }
-    xcheck::Flight watchFlight() const {
-        return xcheck::watchFlight([this] { return shoot(); });
+
+    // From `from` seconds on the program's held clock, presses each of `keys` in turn, and after
+    // each moves the clock on by `step` and hands `seen` the arrow of that time.
+    void pressInFlight(
+        const std::vector<std::vector<std::string>>& keys, double from, double step,
+        const std::function<void(const std::string&, double, const xcheck::LitRegion&)>& seen) {
+        double at = from;
+        for (const auto& pressed : keys) {
+            xcheck::pressKeys(x(), window, pressed);
+            // The toolkit reads what came before it draws: two frames on, the key has been handled.
+            xcheck::waitForRedraws(x(), window, 2);
+            ASSERT_TRUE(program->running()) << "ended by " << pressed.back();
+            at += step;
+            seen(pressed.back(), at, xcheck::litRegion(showAt(at)));
+        }
+    }
+
+    // Shots of the ship as it crosses, each with the time its frame shows: on the held clock, the
+    // clock moved on `step` seconds a shot; on the real one, the moment the X server took the
+    // frame, from a capture with the server held.
+    xcheck::Flight flyAcross(double step = 0.1) {
+        if (clockHeld) {
+            return xcheck::watchFlight([this, step, at = 0.0]() mutable {
+                at += step;
+                return xcheck::Shot{showAt(at), at};
+            });
+        }
+        xcheck::FrameArrivals arrivals(x(), window);
+        return xcheck::watchFlight([&]() -> std::optional<xcheck::Shot> {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20)); // spread over the flight
+            auto arrival = arrivals.captureLatest();
+            if (!arrival) {
+                return std::nullopt;
+            }
+            const std::chrono::duration<double> shows = arrival->takenAt - program->startedAt();
+            return xcheck::Shot{std::move(arrival->image), shows.count()};
+        });
     }
 
     // Captures until the ship is on screen.
@@ -157,7 +200,8 @@ protected:
     }
 
     std::unique_ptr<xcheck::VirtualDisplay> display;
-    std::unique_ptr<xcheck::SharedFrameCounter> frameCounter; // where the frame shim is in
+    std::unique_ptr<xcheck::SharedFrameCounter> frameCounter; // where a shim is in
+    bool clockHeld = false;
     std::unique_ptr<xcheck::Process> program;
     Window window = 0;
 };

@@ -18,7 +18,8 @@ long median(std::vector<long> values) {
 
 TEST_F(HelloGlut, SurvivesHalfAMinuteOfResizingHidingAndKeys) {
     Start how;
-    how.framesWatched = true;
+    how.clock = ProgramClock::Real;
+    how.framesCounted = true;
     start(how);
     const unsigned ownWidth = expected::kWindowWidth, ownHeight = expected::kWindowHeight;
     const std::vector<std::pair<unsigned, unsigned>> sizes = {

@@ -93,7 +93,9 @@ protected:
 };
 
 TEST_F(Traced, MakesExactlyTheCallsOfItsSetUpAndFrameCycle) {
-    start();
+    Start how;
+    how.clock = ProgramClock::Real; // as it runs: the ship moves on between the frames traced
+    start(how);
     firstLitFrame();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     xcheck::pressKeys(x(), window, {"q"});

@@ -10,7 +10,15 @@ set(CPACK_GENERATOR ZIP)
 include(CPack)
 
 # The native end-to-end table against the .exe under Wine, each row on a virtual display of its
-# own, with one new Wine prefix for the whole run.
+# own, with one new Wine prefix for the whole run. Its rows hold the program's clock with a
+# winmm.dll of their own, which the launcher puts beside the program.
+add_library(clock_shim SHARED ${CMAKE_CURRENT_LIST_DIR}/tests/clock_shim.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/winmm.def)
+set_target_properties(clock_shim PROPERTIES OUTPUT_NAME winmm PREFIX "")
+target_include_directories(clock_shim PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+target_link_options(clock_shim PRIVATE -static-libgcc -static-libstdc++)
+target_link_libraries(clock_shim PRIVATE project_warnings)
+set(clock_shim HELLO_GLUT_FRAME_SHIM=$<TARGET_FILE:clock_shim>)
 enable_testing()
 set(wine ${CMAKE_CURRENT_LIST_DIR}/tests/under-wine)
 set(prefix WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix)
@@ -22,7 +30,7 @@ set_tests_properties(windows.stop_wine PROPERTIES FIXTURES_CLEANUP wine)
 include(${PROJECT_SOURCE_DIR}/tests/e2e_table.cmake)
 # What Windows under Wine cannot run of it, and why, is in tests/lacks.
 hello_glut_e2e_table(LABEL windows PROGRAM $<TARGET_FILE:hello-glut> LAUNCHER ${wine}
-                     ENVIRONMENT ${prefix} FIXTURES wine)
+                     FRAME_SHIM $<TARGET_FILE:clock_shim> ENVIRONMENT ${prefix} FIXTURES wine)
 
 # The zip for users, and the program unpacked from it.
 set(zip ${CMAKE_BINARY_DIR}/zip/${PROJECT_NAME}-${PROJECT_VERSION}-win64.zip)
@@ -36,7 +44,7 @@ add_test(NAME windows.zip_runs
                  -P ${PROJECT_SOURCE_DIR}/tests/unpacked_runs.cmake)
 set_tests_properties(windows.zip_builds PROPERTIES FIXTURES_SETUP zip)
 set_tests_properties(windows.zip_runs PROPERTIES FIXTURES_REQUIRED "wine;zip" RUN_SERIAL TRUE
-                     ENVIRONMENT "${prefix};HELLO_GLUT_LAUNCHER=${wine}")
+                     ENVIRONMENT "${prefix};HELLO_GLUT_LAUNCHER=${wine};${clock_shim}")
 set_tests_properties(windows.new_prefix windows.stop_wine windows.zip_builds windows.zip_runs
                      PROPERTIES LABELS windows TIMEOUT 120)
 

@@ -3,8 +3,6 @@
 
 #include <gsl/gsl_fit.h>
 
-#include <thread>
-
 namespace xcheck {
 
 Flight watchFlight(const Camera& camera) {
@@ -35,8 +33,7 @@ Flight watchFlight(const Camera& camera) {
         if (flight.sightings.empty() || arrow.top != flight.sightings.back().arrow.top) {
             deadline = Clock::now() + kPatience;
         }
-        flight.sightings.push_back({shot->shows, shot->taken, arrow});
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        flight.sightings.push_back({shot->shows, arrow});
     }
     const auto line = fitLine(flight.sightings);
     flight.pixelsPerSecond = -line.slope;
@@ -55,24 +52,6 @@ Line fitLine(const std::vector<Sighting>& sightings) {
     gsl_fit_linear(t.data(), 1, y.data(), 1, t.size(), &line.intercept, &line.slope, &covariance00,
                    &covariance01, &covariance11, &squares);
     return line;
-}
-
-std::vector<Sighting> watchFrames(const Camera& camera, int count) {
-    std::vector<Sighting> sightings;
-    for (auto deadline = Clock::now() + kPatience;
-         static_cast<int>(sightings.size()) < count && Clock::now() < deadline;) {
-        const auto shot = camera();
-        if (!shot) {
-            continue;
-        }
-        const auto arrow = litRegion(shot->image);
-        if (arrow.count > 0 && arrow.top > 0) {
-            sightings.push_back({shot->shows, shot->taken, arrow});
-            deadline = Clock::now() + kPatience;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return sightings;
 }
 
 } // namespace xcheck

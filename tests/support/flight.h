@@ -9,19 +9,16 @@
 
 namespace xcheck {
 
-// A capture of the window, with the time its frame shows and the time it was taken, in seconds
-// after the program was started. The two differ where the program's own clock is read.
+// A capture of the window, with the time its frame shows, in seconds after the program started.
 struct Shot {
     Image image;
     double shows = 0;
-    double taken = 0;
 };
-// Takes a shot; none when it cannot tell which frame it saw.
+// Takes a shot; none when there is no new frame to take.
 using Camera = std::function<std::optional<Shot>()>;
 
 struct Sighting {
-    double t;     // the time the frame shows
-    double taken; // when it was captured
+    double t; // the time the frame shows
     LitRegion arrow;
 };
 
@@ -42,8 +39,5 @@ struct Flight {
 // nears its top edge (or leaves), and fits the arrow's height against time: pixel rounding and
 // frame latency even out over the run.
 Flight watchFlight(const Camera& camera);
-
-// The next `count` shots that show the whole arrow, 20 ms or more apart.
-std::vector<Sighting> watchFrames(const Camera& camera, int count);
 
 } // namespace xcheck

@@ -12,6 +12,14 @@
 
 namespace xcheck {
 
+namespace {
+
+std::uint64_t load(const std::uint64_t& field) {
+    return le64toh(__atomic_load_n(&field, __ATOMIC_ACQUIRE));
+}
+
+} // namespace
+
 SharedFrameCounter::SharedFrameCounter()
     : path_(std::filesystem::temp_directory_path() / "hello-glut-frames-XXXXXX") {
     const int fd = mkstemp(path_.data());
@@ -36,43 +44,37 @@ std::vector<std::string> SharedFrameCounter::shimEntries() const {
     // needs one built for it too: HELLO_GLUT_FRAME_SHIM names it.
     const char* other = std::getenv("HELLO_GLUT_FRAME_SHIM");
     const std::filesystem::path shim(other != nullptr ? other : FRAME_SHIM);
-    // LD_PRELOAD splits at spaces, so the shim goes by its bare name, found on the library path.
-    return {"LD_PRELOAD=" + shim.filename().string(),
-            "LD_LIBRARY_PATH=" + shim.parent_path().string(), "FRAME_SHIM_COUNTER=" + path_};
+    std::vector<std::string> entries{"FRAME_SHIM_COUNTER=" + path_};
+    if (shim.extension() == ".dll") {
+        // A Windows program takes it from its own folder, where its launcher puts it.
+        entries.push_back("FRAME_SHIM_DLL=" + shim.string());
+    } else {
+        // LD_PRELOAD splits at spaces, so the shim goes by its bare name, on the library path.
+        entries.push_back("LD_PRELOAD=" + shim.filename().string());
+        entries.push_back("LD_LIBRARY_PATH=" + shim.parent_path().string());
+    }
+    return entries;
 }
 
-std::uint64_t SharedFrameCounter::swaps() const {
-    return le64toh(__atomic_load_n(&shared_->swaps, __ATOMIC_RELAXED));
-}
-
-std::optional<double>
-SharedFrameCounter::programSecondsAround(const std::function<void()>& look) const {
-    const auto load = [](const std::uint64_t& field) {
-        return le64toh(__atomic_load_n(&field, __ATOMIC_ACQUIRE));
-    };
-    const auto shownBy = [&](std::uint64_t frame) {
-        return load(shared_->shownReadingNs[frame % FrameCounter::kFramesKept]);
-    };
-    // The server has the frame `ended` before the look, and none after `begun`, whose shown
-    // time is kept until as many frames again have begun.
-    const auto ended = load(shared_->swaps);
-    if (ended == 0) {
-        return std::nullopt;
-    }
-    const auto earliest = shownBy(ended);
-    look();
-    const auto begun = load(shared_->begun);
-    const auto latest = shownBy(begun);
-    if (load(shared_->begun) - ended >= FrameCounter::kFramesKept || latest - earliest > 20000000) {
-        return std::nullopt;
-    }
-    const auto first = load(shared_->firstReadingNs);
-    return (static_cast<double>(earliest - first) + static_cast<double>(latest - first)) / 2e9;
-}
+std::uint64_t SharedFrameCounter::swaps() const { return load(shared_->swaps); }
 
 std::chrono::steady_clock::time_point SharedFrameCounter::firstSwap() const {
-    const auto ns = le64toh(__atomic_load_n(&shared_->firstSwapNs, __ATOMIC_RELAXED));
-    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns));
+    return std::chrono::steady_clock::time_point(
+        std::chrono::nanoseconds(load(shared_->firstSwapNs)));
+}
+
+std::chrono::nanoseconds SharedFrameCounter::shortestFrame() const {
+    return std::chrono::nanoseconds(load(shared_->shortestFrameNs));
+}
+
+void SharedFrameCounter::holdClockAt(std::chrono::milliseconds held) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(held).count();
+    __atomic_store_n(&shared_->heldNs, htole64(static_cast<std::uint64_t>(ns)), __ATOMIC_RELEASE);
+}
+
+std::chrono::milliseconds SharedFrameCounter::readAt() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::nanoseconds(load(shared_->readHeldNs)));
 }
 
 } // namespace xcheck

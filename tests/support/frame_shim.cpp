@@ -1,22 +1,27 @@
 // SPDX-License-Identifier: MIT
 // Preloaded into a GLUT program to watch and pace its frames from outside:
 //   FRAME_SHIM_COUNTER=path      a file of the frames swapped so far, the CLOCK_MONOTONIC
-//                                nanoseconds of the first swap (0 until then), and the time on
-//                                the program's clock that the frame on screen shows
-//   FRAME_SHIM_FRAME_MS=n        each buffer swap ends no sooner than n ms after the one before,
-//                                to hold the frame rate at 1000/n where the program is faster
-//   FRAME_SHIM_MAP_DELAY_MS=n    sleep n ms when the first window is mapped, to slow start-up
+//                                nanoseconds of the first swap (0 until then), the shortest time
+//                                between two swaps, and the held clock (frame_counter.h)
+//   FRAME_SHIM_FRAME_MS=n        each frame reaches the X server no sooner than n ms after the one
+//                                before: 1000/n frames a second at most
+//   FRAME_SHIM_MAP_DELAY_MS=n    mapping the first window takes n ms more, to slow start-up: a
+//                                sleep, or where the clock is held, n ms more on it
+//   FRAME_SHIM_CLOCK_HELD=1      the clock GLUT reads (gettimeofday) stands at its first reading
+//                                plus what the watcher sets in the counter file: the ship moves
+//                                only when the watcher moves the clock on, however slow the machine
 //   FRAME_SHIM_CALLGRIND=a,b     under callgrind, count the instructions of frames a+1 to a+b
 //                                alone, then end the program (only where valgrind's header was
 //                                there to build with)
 //   FRAME_SHIM_CLOCK_SLOWDOWN=k  the clocks the program reads run k times slower, from its
-//                                first reading on, so that a slowed program (under callgrind or
-//                                an emulator) draws more frames in each of its seconds
+//                                first reading on, so that a slowed program (under callgrind)
+//                                draws more frames in each of its seconds
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <endian.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -42,18 +47,15 @@ long mapDelayMs = 0;
 long countFrom = -1, countFrames = 0, swapsSeen = 0; // FRAME_SHIM_CALLGRIND
 #endif
 long slowdown = 1;
-// A thread's readings of a clock, as it got them: its first and its last.
-struct Readings {
-    std::int64_t firstNs = 0, lastNs = 0;
-    void add(std::int64_t ns) {
-        lastNs = ns;
-        if (firstNs == 0) {
-            firstNs = ns;
-        }
-    }
-};
-// GLUT's clock is gettimeofday in Debian's freeglut; CLOCK_MONOTONIC where a program reads none.
-thread_local Readings wallReadings, monotonicReadings;
+bool clockHeld = false;
+std::int64_t lastSwapEndedNs = 0; // CLOCK_MONOTONIC
+
+std::uint64_t load(const std::uint64_t& field) {
+    return le64toh(__atomic_load_n(&field, __ATOMIC_ACQUIRE));
+}
+void publish(std::uint64_t& field, std::uint64_t value) {
+    __atomic_store_n(&field, htole64(value), __ATOMIC_RELEASE);
+}
 
 long millisecondsFrom(const char* name) {
     const char* value = std::getenv(name);
@@ -80,6 +82,7 @@ __attribute__((constructor)) void setUp() {
     }
 #endif
     slowdown = std::max(1L, millisecondsFrom("FRAME_SHIM_CLOCK_SLOWDOWN"));
+    clockHeld = millisecondsFrom("FRAME_SHIM_CLOCK_HELD") == 1;
     if (const char* path = std::getenv("FRAME_SHIM_COUNTER")) {
         const int fd = open(path, O_RDWR);
         void* shared = fd < 0 ? MAP_FAILED
@@ -92,6 +95,7 @@ __attribute__((constructor)) void setUp() {
             counter = static_cast<xcheck::FrameCounter*>(shared);
         }
     }
+    clockHeld = clockHeld && counter != nullptr;
 }
 
 // A 32-bit machine's C library with 64-bit time has these under new names, which its headers give
@@ -115,19 +119,21 @@ int readClock(clockid_t clock, timespec* ts) {
     return real(clock, ts);
 }
 
-// Sleeps until frameMs since the end of the swap before.
-void holdFrameRate() {
-    static std::int64_t previousNs = 0;
+std::int64_t monotonicNs() {
     timespec now{};
     readClock(CLOCK_MONOTONIC, &now);
-    const std::int64_t dueNs = previousNs + (frameMs * 1000000);
-    if (previousNs != 0 && nanosecondsOf(now) < dueNs) {
-        const timespec due{static_cast<time_t>(dueNs / 1000000000),
-                           static_cast<long>(dueNs % 1000000000)};
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) != 0) {}
-        readClock(CLOCK_MONOTONIC, &now);
+    return nanosecondsOf(now);
+}
+
+// Sleeps until frameMs after the end of the swap before.
+void waitForFrameDue() {
+    if (lastSwapEndedNs == 0) {
+        return;
     }
-    previousNs = nanosecondsOf(now);
+    const std::int64_t dueNs = lastSwapEndedNs + (frameMs * 1000000);
+    const timespec due{static_cast<time_t>(dueNs / 1000000000),
+                       static_cast<long>(dueNs % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) != 0) {}
 }
 
 #ifdef CALLGRIND_START_INSTRUMENTATION
@@ -163,37 +169,37 @@ extern "C" {
 
 __attribute__((visibility("default"))) void glXSwapBuffers(Display* dpy, GLXDrawable drawable) {
     static const auto real = next<void (*)(Display*, GLXDrawable)>("glXSwapBuffers");
+    if (frameMs > 0) {
+        waitForFrameDue();
+    }
     if (counter == nullptr) {
         real(dpy, drawable);
     } else {
-        // The program's only thread swaps, so it keeps the count and publishes it: the time the
-        // frame shows (the program's last reading, by which it drew), the swap begun, and the
-        // swap ended once the X server has the frame, so that a capture between the two is of
-        // this frame. The frame is drawn first, so that only its way to the server lies there.
-        // GL's and Xlib's calls by name: the shim is preloaded into what a program starts too.
+        // The program's only thread swaps, so it keeps the count, and counts a swap once the X
+        // server has the frame: the frame is drawn first, so that only its way there lies
+        // between. GL's and Xlib's calls by name: the shim is preloaded into what a program
+        // starts too.
         static const auto finish = next<void (*)()>("glFinish");
         static const auto sync = next<int (*)(Display*, Bool)>("XSync");
         static std::uint64_t swaps = 0;
         finish();
-        const auto publish = [](std::uint64_t& field, std::uint64_t value) {
-            __atomic_store_n(&field, htole64(value), __ATOMIC_RELEASE);
-        };
-        const auto& readings = wallReadings.firstNs != 0 ? wallReadings : monotonicReadings;
-        publish(counter->firstReadingNs, static_cast<std::uint64_t>(readings.firstNs));
-        publish(counter->shownReadingNs[(swaps + 1) % xcheck::FrameCounter::kFramesKept],
-                static_cast<std::uint64_t>(readings.lastNs));
-        publish(counter->begun, swaps + 1);
         real(dpy, drawable);
         sync(dpy, False);
+        const auto endedNs = monotonicNs();
         if (swaps == 0) {
-            timespec now{};
-            readClock(CLOCK_MONOTONIC, &now);
-            publish(counter->firstSwapNs, static_cast<std::uint64_t>(nanosecondsOf(now)));
+            publish(counter->firstSwapNs, static_cast<std::uint64_t>(endedNs));
+        } else {
+            const auto sinceLast = static_cast<std::uint64_t>(endedNs - lastSwapEndedNs);
+            const auto shortest = load(counter->shortestFrameNs);
+            if (shortest == 0 || sinceLast < shortest) {
+                publish(counter->shortestFrameNs, sinceLast);
+            }
         }
+        lastSwapEndedNs = endedNs;
         publish(counter->swaps, ++swaps);
     }
-    if (frameMs > 0) {
-        holdFrameRate();
+    if (counter == nullptr && frameMs > 0) {
+        lastSwapEndedNs = monotonicNs();
     }
 #ifdef CALLGRIND_START_INSTRUMENTATION
     if (countFrom >= 0) {
@@ -208,12 +214,22 @@ __attribute__((visibility("default"))) int gettimeofday(timeval* tv, void* zone)
     static const auto real = next<int (*)(timeval*, void*)>(kGettimeofday);
     const int result = real(tv, zone);
     if (result == 0) {
-        if (slowdown > 1) {
+        if (clockHeld) {
+            // From the first reading on, GLUT's as it starts, on the program's own thread.
+            static const std::int64_t fromUs =
+                (static_cast<std::int64_t>(tv->tv_sec) * 1000000) + tv->tv_usec;
+            static const pthread_t own = pthread_self();
+            const auto heldNs = load(counter->heldNs);
+            const auto heldUs = fromUs + static_cast<std::int64_t>(heldNs / 1000);
+            tv->tv_sec = static_cast<time_t>(heldUs / 1000000);
+            tv->tv_usec = static_cast<suseconds_t>(heldUs % 1000000);
+            if (pthread_equal(pthread_self(), own) != 0) {
+                publish(counter->readHeldNs, heldNs);
+            }
+        } else if (slowdown > 1) {
             static std::int64_t first = 0;
             slow<1000000>(tv->tv_sec, tv->tv_usec, first);
         }
-        wallReadings.add((static_cast<std::int64_t>(tv->tv_sec) * 1000000000) +
-                         (static_cast<std::int64_t>(tv->tv_usec) * 1000));
     }
     return result;
 }
@@ -221,22 +237,22 @@ __attribute__((visibility("default"))) int gettimeofday(timeval* tv, void* zone)
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 __attribute__((visibility("default"))) int clock_gettime(clockid_t clock, timespec* ts) {
     const int result = readClock(clock, ts);
-    if (result == 0 && clock == CLOCK_MONOTONIC) {
-        if (slowdown > 1) {
-            static std::int64_t first = 0;
-            slow<1000000000>(ts->tv_sec, ts->tv_nsec, first);
-        }
-        monotonicReadings.add(nanosecondsOf(*ts));
+    if (result == 0 && clock == CLOCK_MONOTONIC && slowdown > 1) {
+        static std::int64_t first = 0;
+        slow<1000000000>(ts->tv_sec, ts->tv_nsec, first);
     }
     return result;
 }
 
 __attribute__((visibility("default"))) int XMapWindow(Display* display, Window window) {
     static const auto real = next<int (*)(Display*, Window)>("XMapWindow");
-    if (mapDelayMs > 0) {
+    if (mapDelayMs > 0 && clockHeld) {
+        publish(counter->heldNs,
+                load(counter->heldNs) + (static_cast<std::uint64_t>(mapDelayMs) * 1000000));
+    } else if (mapDelayMs > 0) {
         sleepMs(mapDelayMs);
-        mapDelayMs = 0;
     }
+    mapDelayMs = 0;
     return real(display, window);
 }
 

@@ -312,33 +312,93 @@ void pressKeys(Display* display, Window window, const std::vector<std::string>& 
     XSync(display, False);
 }
 
-int waitForRedraws(Display* display, Window window, int wanted, std::chrono::milliseconds limit,
-                   Process* drawing) {
-    int eventBase = 0, errorBase = 0;
-    if (XDamageQueryExtension(display, &eventBase, &errorBase) == 0) {
+namespace {
+
+// The X server's clock, which stamps its events, is CLOCK_MONOTONIC in milliseconds, as
+// steady_clock is, in 32 bits.
+Clock::time_point fromServerTime(Time stamp) {
+    const auto now = Clock::now();
+    const auto nowMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch());
+    const auto sinceMs = static_cast<std::uint32_t>(static_cast<std::uint32_t>(nowMs.count()) -
+                                                    static_cast<std::uint32_t>(stamp));
+    return now - std::chrono::milliseconds(sinceMs);
+}
+
+} // namespace
+
+FrameArrivals::FrameArrivals(Display* display, Window window) : display_(display), window_(window) {
+    int errorBase = 0;
+    if (XDamageQueryExtension(display, &eventBase_, &errorBase) == 0) {
         throw std::runtime_error("the X server has no DAMAGE extension");
     }
-    const Damage damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+    // An event for each drawing request, with no need to acknowledge the last.
+    damage_ = XDamageCreate(display, window, XDamageReportRawRectangles);
     XSync(display, False);
-    int redraws = 0;
-    auto deadline = Clock::now() + limit;
-    while (redraws < wanted && Clock::now() < deadline &&
-           (drawing == nullptr || drawing->running())) {
-        while (redraws < wanted && XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == eventBase + XDamageNotify) {
-                ++redraws;
-                deadline = Clock::now() + limit;
-                XDamageSubtract(display, damage, None, None);
-            }
+}
+
+FrameArrivals::~FrameArrivals() {
+    XDamageDestroy(display_, damage_);
+    XSync(display_, False);
+}
+
+int FrameArrivals::read(Clock::time_point after) {
+    int frames = 0;
+    while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type != eventBase_ + XDamageNotify) {
+            continue;
         }
-        XFlush(display);
-        std::this_thread::sleep_for(1ms);
+        const auto& damaged = reinterpret_cast<const XDamageNotifyEvent&>(event);
+        // A request that damages several rectangles sends one event for each, `more` but on the
+        // last.
+        if (damaged.damage != damage_ || damaged.more != False) {
+            continue;
+        }
+        const auto takenAt = fromServerTime(damaged.timestamp);
+        latest_ = takenAt;
+        // Stamped in whole milliseconds: one in the millisecond of `after` may be before it.
+        if (takenAt >= after + std::chrono::milliseconds(1)) {
+            ++frames;
+        }
     }
-    XDamageDestroy(display, damage);
-    XSync(display, False);
-    return redraws;
+    return frames;
+}
+
+int FrameArrivals::waitFor(int wanted, Clock::time_point after, std::chrono::milliseconds limit,
+                           Process* drawing) {
+    int frames = 0;
+    for (auto deadline = Clock::now() + limit; frames < wanted && Clock::now() < deadline &&
+                                               (drawing == nullptr || drawing->running());) {
+        XSync(display_, False);
+        if (const int more = read(after); more > 0) {
+            frames += more;
+            deadline = Clock::now() + limit;
+        } else {
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    return std::min(frames, wanted);
+}
+
+std::optional<FrameArrivals::Arrival> FrameArrivals::captureLatest() {
+    XGrabServer(display_);
+    XSync(display_, False);
+    read(Clock::now());
+    std::optional<Arrival> arrival;
+    if (latest_) {
+        arrival = Arrival{capture(display_, window_), *latest_};
+        latest_.reset();
+    }
+    XUngrabServer(display_);
+    XFlush(display_);
+    return arrival;
+}
+
+int waitForRedraws(Display* display, Window window, int wanted, std::chrono::milliseconds limit,
+                   Process* drawing) {
+    return FrameArrivals(display, window).waitFor(wanted, Clock::now(), limit, drawing);
 }
 
 } // namespace xcheck
