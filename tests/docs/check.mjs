@@ -51,11 +51,11 @@ const presetKinds = [[/cmake --build --preset[ =]([\w-]+)/g, presetsOf('buildPre
   [/ctest --preset[ =]([\w-]+)/g, presetsOf('testPresets'), 'test']];
 // The builds beside the main one, each a set-up task and a step of its own; a Debian
 // architecture's is also a preset and a label.
-const builds = read('scripts/builds').split('\n').filter((line) => line && !line.startsWith('#'))
-  .map((line) => {
-    const [name, kind, runs, in12, in13] = line.split(/\s+/);
-    return { name, kind, runs, in12, in13 };
-  });
+const builds = execFileSync(join(top, 'scripts/read-builds'), ['name', 'kind', 'runs', '12', '13'],
+  { encoding: 'utf8' }).split('\n').filter(Boolean).map((line) => {
+  const [name, kind, runs, in12, in13] = line.split('\t');
+  return { name, kind, runs, in12, in13 };
+});
 const architectures = builds.filter((b) => b.kind === 'debian').map((b) => b.name);
 const cmakeFiles = tracked.filter((f) => /(CMakeLists\.txt|\.cmake)$/.test(f)).map(read)
   .join('\n').replace(/^\s*#.*$/gm, '');
