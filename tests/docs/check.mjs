@@ -305,7 +305,7 @@ function programFigures() {
 const N = String.raw`(\d+(?:\.\d+)?)`, signed = String.raw`(-?\d+(?:\.\d+)?)`;
 const statements = [
   [String.raw`"(hello(?:\s|-|_)?glut)"`, 'title'],
-  [String.raw`${N}(?:×| by )${N}(?= pixels| canvas| capture| window| at \()`, 'width', 'height'],
+  [String.raw`${N}(?:×|x| by )${N}(?= pixels| canvas| capture| window| at \()`, 'width', 'height'],
   [String.raw`(?<=window,? (?:is )?)${N}(?:×| by )${N}`, 'width', 'height'],
   [String.raw`(?:(?:placed|framed|pixels|the frame|\d) at|position) \(${N}, ${N}\)`, 'x', 'y'],
   [String.raw`${N}×${N}-unit view`, 'viewWidth', 'viewHeight'],
@@ -338,9 +338,11 @@ const same = (written, value, rounded) => {
 function checkFigures() {
   const figures = programFigures();
   if (problems.length > 0) return;
-  // The pages, the manual page, the desktop entry and the metadata; of the changelog, what is not
-  // yet released, as the releases had the figures of their day.
-  const files = pages.concat(tracked.filter((f) => /^packaging\/.*\.(1\.in|desktop|xml\.in)$/.test(f)));
+  // The pages and the shipped files that describe the program: the manual page, the desktop entry
+  // and the metadata, the package's description and its test's, and the Windows zip's read-me; of
+  // the changelog, what is not yet released, as the releases had the figures of their day.
+  const files = pages.concat(tracked.filter((f) => /^packaging\/.*\.(1\.in|desktop|xml\.in)$/.test(f)),
+    ['debian/control', 'debian/tests/desktop', 'windows/README.txt']);
   for (const file of files) {
     let text = prose(read(file));
     if (file === 'CHANGELOG.md') text = text.replace(/(?<=^## \[Unreleased\][\s\S]*?)^## [\s\S]*/m, '');
