@@ -88,7 +88,7 @@ TEST(Body, EachProductIsRoundedBeforeItIsAdded) {
     const auto seconds = static_cast<float>(kMs / 1000.0);
     Body body;
     body.velocity = {0.1f, -1.0f / 3, 7.7f};
-    for (float v : {body.velocity.x(), body.velocity.y(), body.velocity.z()}) {
+    for (const float v : {body.velocity.x(), body.velocity.y(), body.velocity.z()}) {
         // Stored, it is rounded to float, where x87 would compute it wider (g++ 14 on i386).
         const float product = v * seconds;
         ASSERT_NE(std::fma(v, -seconds, product), 0.0f) << v << " × " << seconds << " is a float";
