@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The first baseline: the same window as hello-glut doing the least a frame can, clear and swap.
-#include "baseline.h"
+#include <GL/glut.h>
+
+#include "window.h"
 
 namespace {
 
@@ -11,4 +13,11 @@ void display() {
 
 } // namespace
 
-int main(int argc, char** argv) { return runBaseline(argc, argv, "bare loop", display); }
+int main(int argc, char** argv) {
+    glutInit(&argc, argv);
+    openWindow("bare loop");
+    glutDisplayFunc(display);
+    glutIdleFunc([] { glutPostRedisplay(); });
+    glutMainLoop();
+    return 0;
+}

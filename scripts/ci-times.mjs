@@ -13,8 +13,8 @@ function lanesOf(log) {
   for (const line of readFileSync(log, 'utf8').split('\n')) {
     const ended = line.match(/^=== CI: the (\S+) lane (\w+), after (\d+) s, (\d+) s of processor time ===$/);
     const root = line.match(/^fresh-root-check: times on (Debian \S+) \(\w+, (\w+)\)/);
-    const testStep = line.match(/^ +(\d+) s +(\d+) s  (.*)$/);
-    const rootStep = line.match(/^  (\S.*?) +(\d+) s +(\d+) s( +FAILED)?$/);
+    const testStep = line.match(/^ +(\d+) s +(\d+) s {2}(.*)$/);
+    const rootStep = line.match(/^ {2}(\S.*?) +(\d+) s +(\d+) s( +FAILED)?$/);
     const whole = line.match(/^=== CI: (\d+) s in all, (\d+) s of processor time ===$/);
     if (whole) {
       lanes.push({ name: 'the whole run', wall: +whole[1], cpu: +whole[2], roots: [] });

@@ -20,6 +20,7 @@ mounts=(proc sys dev)
 cleanup() {
     set +e
     # Whatever the tests left running there would keep its mounts busy.
+    # shellcheck disable=SC2016 # the inner shell's own argument
     "${as_root[@]}" bash -c 'root_id=$(stat -c %d:%i "$1") || exit 0
         for process in /proc/[0-9]*; do
             [[ "$(stat -L -c %d:%i "$process/root" 2>/dev/null)" != "$root_id" ]] ||

@@ -6,6 +6,7 @@ set -euo pipefail
 source=$1 dest=$2
 rm -rf "$dest"
 mkdir -p "$dest"
+# shellcheck disable=SC2016 # the inner shell's own arguments
 git -C "$source" ls-files --cached --others --exclude-standard -z |
     (cd "$source" && xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh) |
     (cd "$source" && xargs -0 cp --parents --no-dereference --preserve=mode -t "$dest")

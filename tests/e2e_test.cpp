@@ -71,12 +71,13 @@ TEST_F(HelloGlut, ViewStaysEmptyButRedrawnOnceTheShipHasFlownOut) {
         {expected::kFlownOutSeconds + kAside, Seen::Gone},
         {expected::kFlownOutSeconds + 60, Seen::Gone},
     };
-    for (const auto& [at, seen] : kMoments) {
-        const auto arrow = xcheck::litRegion(showAt(at));
-        EXPECT_EQ(arrow.count > 0, seen != Seen::Gone) << arrow.count << " pixels lit at " << at;
-        if (seen == Seen::BelowTheTop || seen == Seen::AtTheTop) {
-            EXPECT_EQ(arrow.top == 0, seen == Seen::AtTheTop)
-                << "lit from row " << arrow.top << " at " << at << " s";
+    for (const auto& moment : kMoments) {
+        const auto arrow = xcheck::litRegion(showAt(moment.at));
+        EXPECT_EQ(arrow.count > 0, moment.seen != Seen::Gone)
+            << arrow.count << " pixels lit at " << moment.at;
+        if (moment.seen == Seen::BelowTheTop || moment.seen == Seen::AtTheTop) {
+            EXPECT_EQ(arrow.top == 0, moment.seen == Seen::AtTheTop)
+                << "lit from row " << arrow.top << " at " << moment.at << " s";
         }
     }
     EXPECT_EQ(xcheck::waitForRedraws(x(), window, 10), 10) << "frames stopped coming";

@@ -15,7 +15,7 @@ endian=$(dpkg-architecture -a "$arch" -qDEB_HOST_ARCH_ENDIAN 2>/dev/null)
 header=$(readelf -h "$object")
 grep -q "Class: *ELF$bits" <<<"$header" || fail "main.cpp.o is not a $bits-bit object, as $arch's are"
 grep -q "Data: .*$endian endian" <<<"$header" || fail "main.cpp.o is not $endian-endian, as $arch's are"
-control_flow= mark=
+control_flow='' mark=''
 case $arch in
     amd64 | i386) control_flow=-fcf-protection mark='x86 feature: IBT, SHSTK' ;;
     arm64) control_flow=-mbranch-protection=standard mark='AArch64 feature: BTI, PAC' ;;
@@ -26,10 +26,10 @@ if [[ $kind == debian ]]; then
             DEB_HOST_ARCH=$arch DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)
     expected=$(tr ' ' '\n' <<<"$given" |
         grep -E '^-(D_FORTIFY_SOURCE|fstack-protector|fstack-clash|fcf-protection|mbranch-protection|Wformat|Werror=format)' || true)
-    echo "dpkg-buildflags $(dpkg-query -W -f='${Version}' dpkg-dev), hardening=+all for $arch:" $expected
+    echo "dpkg-buildflags $(dpkg-query -W -f='${Version}' dpkg-dev), hardening=+all for $arch: ${expected//$'\n'/ }"
 else
     expected="-D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection${control_flow:+ $control_flow}"
-    echo "the project's hardened build for $arch:" $expected
+    echo "the project's hardened build for $arch: $expected"
 fi
 command=$(grep -B4 '"file": ".*/app/main.cpp"' "$build/compile_commands.json" | grep -o '"command": .*' || true)
 [[ -n $command ]] || fail "no compile command for app/main.cpp in $build"

@@ -70,7 +70,7 @@ TEST(Ship, StartsAtTheCentreAndOneUpdateMovesItByVelocityTimesTheElapsedTime) {
 
 TEST(Ship, SmallStepsRoundInSinglePrecisionAndDoNotAddUpExactly) {
     Ship ship;
-    float sum = 0; // each step and each sum rounded to float: 10.000134 at 10 units/s
+    float sum = 0; // each step and each sum rounded to float
     for (int i = 0; i < 1000; ++i) {
         ship.update(1);
         sum += heightAfter(1);
@@ -80,31 +80,23 @@ TEST(Ship, SmallStepsRoundInSinglePrecisionAndDoNotAddUpExactly) {
     EXPECT_EQ(ship.position.x(), 0);
 }
 
-// The first step in ms at which velocity times seconds is no float: there a fused multiply-add,
-// which rounds once where the model rounds twice, would move the ship otherwise.
-int stepThatRounds(float speed) {
-    for (int ms = 1; ms < 1000; ++ms) {
-        const auto seconds = static_cast<float>(ms / 1000.0);
+// Body's update rounds each product to float before it adds it. Fused into one multiply-add, which
+// rounds once, a step forward and the same step back would leave the first product's rounding
+// error. The velocity is its own, not the ship's speed: at a power of two every product is exact.
+TEST(Body, EachProductIsRoundedBeforeItIsAdded) {
+    constexpr int kMs = 7;
+    const auto seconds = static_cast<float>(kMs / 1000.0);
+    Body body;
+    body.velocity = {0.1f, -1.0f / 3, 7.7f};
+    for (const float v : {body.velocity.x(), body.velocity.y(), body.velocity.z()}) {
         // Stored, it is rounded to float, where x87 would compute it wider (g++ 14 on i386).
-        const float product = speed * seconds;
-        if (static_cast<double>(speed) * seconds != static_cast<double>(product)) {
-            return ms;
-        }
+        const float product = v * seconds;
+        ASSERT_NE(std::fma(v, -seconds, product), 0.0f) << v << " × " << seconds << " is a float";
     }
-    return 0;
-}
-
-TEST(Ship, EachProductIsRoundedBeforeItIsAdded) {
-    const int ms = stepThatRounds(kSpeed);
-    ASSERT_NE(ms, 0) << "every step's product is a float at " << kSpeed << " units/s";
-    const auto seconds = static_cast<float>(ms / 1000.0);
-    // Fused, the way back would leave the first product's rounding error.
-    ASSERT_NE(std::fma(kSpeed, -seconds, kSpeed * seconds), 0.0f);
-    Ship ship;
-    ship.update(ms);
-    ship.update(-ms);
-    SCOPED_TRACE(testing::Message() << ms << " ms forward and back");
-    expectVector(ship.position, 0, 0, 0);
+    body.update(kMs);
+    body.update(-kMs);
+    SCOPED_TRACE(testing::Message() << kMs << " ms forward and back");
+    expectVector(body.position, 0, 0, 0);
 }
 
 TEST(FrameClock, StepIsTheTimeBetweenReadingsEvenAcrossTheCounterWrap) {

@@ -101,9 +101,9 @@ same=true
 for pattern in "${made[@]}"; do
     # shellcheck disable=SC2086 # the patterns are globs
     a=$(cd "$first" && ls $pattern) b=$(cd "$second" && ls $pattern)
-    sums=$(sha256sum "$first/$a" "$second/$b" | awk '{print $1}')
-    printf '%s\n  %s\n  %s\n' "$a" $sums
-    if [[ $(uniq <<<"$sums" | wc -l) -ne 1 ]]; then
+    mapfile -t sums < <(sha256sum "$first/$a" "$second/$b" | awk '{print $1}')
+    printf '%s\n  %s\n  %s\n' "$a" "${sums[@]}"
+    if [[ ${sums[0]} != "${sums[1]}" ]]; then
         same=false
         diffoscope --text - "$first/$a" "$second/$b" 2>&1 | head -40 || true
     fi

@@ -21,7 +21,9 @@ if [[ $1 == --arch ]]; then
     needs package arch-test # mmdebstrap's check that this machine runs the architecture's programs
 fi
 tarball=$1
+# shellcheck source=/dev/null # the machine's own
 release=$(. /etc/os-release && echo "$VERSION_CODENAME")
+# shellcheck disable=SC2016 # apt's own fields, not the shell's
 sources=$(apt-get indextargets --format '$(IDENTIFIER) $(REPO_URI) $(RELEASE) $(COMPONENT)' |
     awk -v r="$release" '$1 == "Packages" && $4 == "main" &&
                          ($3 == r || $3 == r "-updates" || $3 == r "-security") {
@@ -29,7 +31,8 @@ sources=$(apt-get indextargets --format '$(IDENTIFIER) $(REPO_URI) $(RELEASE) $(
 [[ -n $sources ]] || { echo "FAIL: this machine names no Debian archive for $release"; exit 1; }
 mkdir -p "$(dirname "$tarball")"
 "${as_root[@]}" rm -f "$tarball"
-# No service starts when a package is installed there.
+# No service starts when a package is installed there. The hooks' $1 is theirs, the root.
+# shellcheck disable=SC2016
 "${as_root[@]}" mmdebstrap --variant=minbase --arch="$arch" --quiet --aptopt='APT::Install-Recommends "false"' \
     --customize-hook='printf "#!/bin/sh\nexit 101\n" >"$1/usr/sbin/policy-rc.d"' \
     --customize-hook='chmod +x "$1/usr/sbin/policy-rc.d"' \

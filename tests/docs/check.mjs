@@ -51,11 +51,11 @@ const presetKinds = [[/cmake --build --preset[ =]([\w-]+)/g, presetsOf('buildPre
   [/ctest --preset[ =]([\w-]+)/g, presetsOf('testPresets'), 'test']];
 // The builds beside the main one, each a set-up task and a step of its own; a Debian
 // architecture's is also a preset and a label.
-const builds = read('scripts/builds').split('\n').filter((line) => line && !line.startsWith('#'))
-  .map((line) => {
-    const [name, kind, runs, in12, in13] = line.split(/\s+/);
-    return { name, kind, runs, in12, in13 };
-  });
+const builds = execFileSync(join(top, 'scripts/read-builds'), ['name', 'kind', 'runs', '12', '13'],
+  { encoding: 'utf8' }).split('\n').filter(Boolean).map((line) => {
+  const [name, kind, runs, in12, in13] = line.split('\t');
+  return { name, kind, runs, in12, in13 };
+});
 const architectures = builds.filter((b) => b.kind === 'debian').map((b) => b.name);
 const cmakeFiles = tracked.filter((f) => /(CMakeLists\.txt|\.cmake)$/.test(f)).map(read)
   .join('\n').replace(/^\s*#.*$/gm, '');
@@ -305,7 +305,7 @@ function programFigures() {
 const N = String.raw`(\d+(?:\.\d+)?)`, signed = String.raw`(-?\d+(?:\.\d+)?)`;
 const statements = [
   [String.raw`"(hello(?:\s|-|_)?glut)"`, 'title'],
-  [String.raw`${N}(?:×| by )${N}(?= pixels| canvas| capture| window| at \()`, 'width', 'height'],
+  [String.raw`${N}(?:×|x| by )${N}(?= pixels| canvas| capture| window| at \()`, 'width', 'height'],
   [String.raw`(?<=window,? (?:is )?)${N}(?:×| by )${N}`, 'width', 'height'],
   [String.raw`(?:(?:placed|framed|pixels|the frame|\d) at|position) \(${N}, ${N}\)`, 'x', 'y'],
   [String.raw`${N}×${N}-unit view`, 'viewWidth', 'viewHeight'],
@@ -338,9 +338,11 @@ const same = (written, value, rounded) => {
 function checkFigures() {
   const figures = programFigures();
   if (problems.length > 0) return;
-  // The pages, the manual page, the desktop entry and the metadata; of the changelog, what is not
-  // yet released, as the releases had the figures of their day.
-  const files = pages.concat(tracked.filter((f) => /^packaging\/.*\.(1\.in|desktop|xml\.in)$/.test(f)));
+  // The pages and the shipped files that describe the program: the manual page, the desktop entry
+  // and the metadata, the package's description and its test's, and the Windows zip's read-me; of
+  // the changelog, what is not yet released, as the releases had the figures of their day.
+  const files = pages.concat(tracked.filter((f) => /^packaging\/.*\.(1\.in|desktop|xml\.in)$/.test(f)),
+    ['debian/control', 'debian/tests/desktop', 'windows/README.txt']);
   for (const file of files) {
     let text = prose(read(file));
     if (file === 'CHANGELOG.md') text = text.replace(/(?<=^## \[Unreleased\][\s\S]*?)^## [\s\S]*/m, '');
