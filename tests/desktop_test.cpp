@@ -18,11 +18,15 @@ enum class Kind { WindowManager, Wayland };
 struct FriendlyDesktop {
     const char* name;
     Kind kind;
+    const char* needs;
+    const char* proves;
 };
 
 const FriendlyDesktop kDesktops[] = {
-    {"UnderAWindowManager", Kind::WindowManager},
-    {"OnWaylandThroughXWayland", Kind::Wayland},
+    {"UnderAWindowManager", Kind::WindowManager, "drawing,x-placement",
+     "under openbox: framed at {place}, titled, rising, closed by the window manager"},
+    {"OnWaylandThroughXWayland", Kind::Wayland, "drawing,keys-on-xwayland",
+     "on Weston through XWayland: rising, other keys leave it running, q ends it"},
 };
 
 void PrintTo(const FriendlyDesktop& desktop, std::ostream* out) { *out << desktop.name; }
@@ -48,6 +52,7 @@ protected:
 };
 
 TEST_P(OnADesktop, ShowsTheShipRisingAndEndsAsTheUserAsks) {
+    ROW(GetParam().needs, GetParam().proves);
     start();
     const auto geometry = xcheck::geometryOf(x(), window);
     EXPECT_EQ(geometry.width, expected::kWindowWidth);

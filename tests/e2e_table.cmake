@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # The native tests against another build of the program (arm64, Windows): the very tests of the
 # native build, run by their own binaries (in HELLO_GLUT_TESTS), pointed at this build's programs.
-# Each row of the end-to-end table that needs what the build lacks (tests/rows, tests/lacks)
+# Each row of the end-to-end table that needs what the build lacks (tests/lacks)
 # skips itself, saying why: HELLO_GLUT_BUILD names the build.
 #   hello_glut_native_tests(BINARY name PREFIX prefix LABEL label [ENVIRONMENT NAME=value...]
 #                           [FIXTURES fixture...])   the tests of one native test binary

@@ -13,6 +13,7 @@
 namespace {
 
 TEST_F(HelloGlut, OpensItsTitledWindowOfItsSize) {
+    ROW("", "the \"{title}\" window, {size} (under Wine, its client area)");
     start(); // found by its title
     const auto geometry = xcheck::geometryOf(x(), window);
     EXPECT_EQ(geometry.width, expected::kWindowWidth);
@@ -20,6 +21,7 @@ TEST_F(HelloGlut, OpensItsTitledWindowOfItsSize) {
 }
 
 TEST_F(HelloGlut, PlacesItsWindowWhereItAsks) {
+    ROW("x-placement", "placed at {place}");
     start();
     const auto geometry = xcheck::geometryOf(x(), window);
     EXPECT_EQ(geometry.x, expected::kWindowX);
@@ -27,6 +29,7 @@ TEST_F(HelloGlut, PlacesItsWindowWhereItAsks) {
 }
 
 TEST_F(HelloGlut, ShipRisesFromTheCentreAtItsSpeed) {
+    ROW("drawing", "the arrow {arrow}, centred, rising at {speed} from the centre by the real clock");
     // On the real clock, with nothing in the program, each frame timed by when the X server took
     // it: a busy machine draws fewer frames, late on the ones it has, not at another speed.
     // Emulated, on the program's held clock.
@@ -51,11 +54,13 @@ TEST_F(HelloGlut, ShipRisesFromTheCentreAtItsSpeed) {
 }
 
 TEST_F(HelloGlut, DrawsTheArrowInWhiteLinesOnBlack) {
+    ROW("drawing,colours", "the arrow in white lines on black, and nothing else");
     start();
     EXPECT_TRUE(xcheck::isWhiteOnBlack(firstLitFrame()));
 }
 
 TEST_F(HelloGlut, ViewStaysEmptyButRedrawnOnceTheShipHasFlownOut) {
+    ROW("drawing", "the view empty but redrawn once the ship has gone");
     start();
     // The nose meets the top edge the arrow's length before the tail has left. Either side of
     // each moment the arrow is a few pixels off it, and a minute on it has not come back.
@@ -96,6 +101,7 @@ const std::vector<std::vector<std::string>> kOtherKeys = {
 constexpr double kStepAfterKey = 0.15;
 
 TEST_F(HelloGlut, KeysOtherThanLowerCaseQChangeNothing) {
+    ROW("drawing", "keys other than q leave it running and drawing, the arrow upright, centred and of its size");
     start();
     pressInFlight(kOtherKeys, 0.5, kStepAfterKey,
                   [](const std::string& key, double, const xcheck::LitRegion& arrow) {
@@ -105,6 +111,7 @@ TEST_F(HelloGlut, KeysOtherThanLowerCaseQChangeNothing) {
 }
 
 TEST_F(HelloGlut, KeysOtherThanLowerCaseQLeaveTheShipOnItsCourse) {
+    ROW("drawing", "keys other than q leave the ship where its speed takes it");
     start();
     // The course: the ship's speed, through where it was before the keys.
     constexpr int kBefore = 8;
@@ -123,6 +130,7 @@ TEST_F(HelloGlut, KeysOtherThanLowerCaseQLeaveTheShipOnItsCourse) {
 }
 
 TEST_F(HelloGlut, QuitsWithStatusZeroOnQAndHasWrittenNothing) {
+    ROW("drawing", "q ends it with 0, its window goes, nothing written");
     start();
     firstLitFrame();
     xcheck::pressKeys(x(), window, {"q"});

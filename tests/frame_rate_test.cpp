@@ -13,6 +13,8 @@ namespace {
 constexpr int kHeldFrameMs = 100;
 // How far the program's clock moves on between two captures of a flight.
 constexpr double kStep = 0.2;
+constexpr const char* kProves = "the same speed at full rate and with frames held to 10 frames/s "
+                                "at most; a slow start moves the first frame";
 
 struct Measured {
     double pixelsPerSecond;
@@ -50,6 +52,7 @@ protected:
 // A program that moved the ship by its frames would move it at another speed when each step of its
 // clock has fewer frames: the held flight has at most half the frames of the one at full rate.
 TEST_F(FrameRate, ShipSpeedIsTheSameAtFullRateAndWithFramesHeld) {
+    ROW("drawing,frame-shim", kProves);
     const auto held = fly(kHeldFrameMs, 2);
     const int framesPerStep =
         2 * static_cast<int>(std::ceil(static_cast<double>(held.frames) / held.steps));
@@ -68,6 +71,7 @@ TEST_F(FrameRate, ShipSpeedIsTheSameAtFullRateAndWithFramesHeld) {
 }
 
 TEST_F(FrameRate, FirstFrameMovesTheShipByAllTheTimeSinceStart) {
+    ROW("drawing,frame-shim", kProves);
     constexpr int kWindowDelayMs = 1500; // a slow window creation, on the program's held clock
     Start how;
     how.shimOptions = {"FRAME_SHIM_MAP_DELAY_MS=" + std::to_string(kWindowDelayMs)};

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The fixture of the tests that run the real program: a virtual display of its own for every
-// test, and the program started on it with its window found. A row that needs what the build
-// under test lacks (tests/rows, tests/lacks) is skipped, with the reason.
+// test, and the program started on it with its window found. Each end-to-end row begins with ROW,
+// which says what it needs and proves: one that needs what the build under test lacks
+// (tests/lacks) is skipped, with the reason.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,6 +21,16 @@
 #include "process.h"
 #include "rows.h"
 #include "xdisplay.h"
+
+// The first statement of an end-to-end row: what it needs of a build beyond a program that
+// starts on an X server (needs as tests/lacks names them, comma-separated, or ""), and what it
+// proves, as the testing page's table says it ({title}, {size}, {place}, {arrow} and {speed}
+// stand for what the tests expect, tests/expected.json). Where the build under test lacks a need,
+// the row skips itself, saying why; `e2e_test --rows` lists every row so, and runs none.
+#define ROW(needs, proves)                                                                        \
+    if (const auto whyLeftOut = xcheck::declareRow(needs, proves)) {                             \
+        GTEST_SKIP() << "left out: " << *whyLeftOut;                                              \
+    }
 
 class HelloGlut : public testing::Test {
 protected:
@@ -42,12 +53,9 @@ protected:
     };
 
     void SetUp() final {
-        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        if (const auto why =
-                xcheck::whyLeftOut(std::string(test->test_suite_name()) + "." + test->name())) {
-            GTEST_SKIP() << "left out: " << *why;
+        if (!xcheck::listingRows()) {
+            openDisplay();
         }
-        openDisplay();
     }
     void TearDown() override { endProgram(); }
 

@@ -19,12 +19,17 @@ struct HostileDisplay {
     Event event;        // what happens while it runs
     int status;         // how it ends
     bool silent;        // writes nothing on the way
+    const char* needs;
+    const char* proves;
 };
 
 const HostileDisplay kCases[] = {
-    {"ServerGoesAwayMidRun", "1024x768x24", Event::ServerGoes, 1, false},
-    {"WindowManagerAsksToClose", "1024x768x24", Event::CloseRequest, 0, true},
-    {"SixteenBitDisplay", "1024x768x16", Event::QuitKey, 0, true},
+    {"ServerGoesAwayMidRun", "1024x768x24", Event::ServerGoes, 1, false, "drawing,x-faults",
+     "the X server killed: status 1 and Xlib's message, never a signal"},
+    {"WindowManagerAsksToClose", "1024x768x24", Event::CloseRequest, 0, true,
+     "drawing,close-request", "a close request (WM_DELETE_WINDOW) ends it with 0, silently"},
+    {"SixteenBitDisplay", "1024x768x16", Event::QuitKey, 0, true, "drawing,x-faults",
+     "a 16-bit display: the arrow, and q ends it"},
 };
 
 void PrintTo(const HostileDisplay& hostile, std::ostream* out) { *out << hostile.name; }
@@ -50,6 +55,7 @@ protected:
 
 TEST_P(OnAHostileDisplay, EndsAsAUserWouldExpect) {
     const auto& hostile = GetParam();
+    ROW(hostile.needs, hostile.proves);
     start();
     EXPECT_TRUE(xcheck::isTheArrow(xcheck::litRegion(firstLitFrame())));
     EXPECT_EQ(xcheck::waitForRedraws(x(), window, 4), 4) << "frames are not coming";

@@ -14,16 +14,23 @@ struct Option {
     const char* name;
     std::vector<std::string> arguments; // after -display and the test's display
     bool asksIconic;                    // asks a window manager to start it iconified
+    const char* proves;
 };
 
+constexpr const char* kGlutsOwn =
+    "GLUT's options: `-geometry` changes nothing; `-direct`, `-gldebug`, `-sync` and, without a "
+    "window manager, `-iconic` run as usual, silently; anything else on the command line is "
+    "ignored";
+
 const Option kOptions[] = {
-    {"DisplayAloneReachesTheToolkit", {}, false},
-    {"GeometryChangesNothing", {"-geometry", "200x100+10+20"}, false},
-    {"DirectAsAlways", {"-direct"}, false},
-    {"GlDebugFindsNoError", {"-gldebug"}, false},
-    {"SyncRunsAsUsual", {"-sync"}, false},
-    {"IconicShownWithoutAWindowManager", {"-iconic"}, true},
-    {"AnythingElseIgnored", {"--frobnicate", "file.txt", "-x", "q"}, false},
+    {"DisplayAloneReachesTheToolkit", {}, false,
+     "its command line reaches GLUT (`-display :N`, no DISPLAY)"},
+    {"GeometryChangesNothing", {"-geometry", "200x100+10+20"}, false, kGlutsOwn},
+    {"DirectAsAlways", {"-direct"}, false, kGlutsOwn},
+    {"GlDebugFindsNoError", {"-gldebug"}, false, kGlutsOwn},
+    {"SyncRunsAsUsual", {"-sync"}, false, kGlutsOwn},
+    {"IconicShownWithoutAWindowManager", {"-iconic"}, true, kGlutsOwn},
+    {"AnythingElseIgnored", {"--frobnicate", "file.txt", "-x", "q"}, false, kGlutsOwn},
 };
 
 void PrintTo(const Option& option, std::ostream* out) { *out << option.name; }
@@ -34,6 +41,7 @@ class WithAnOption : public HelloGlut, public testing::WithParamInterface<Option
 // command line reached GLUT.
 TEST_P(WithAnOption, DoesWhatTheManualPageSays) {
     const auto& option = GetParam();
+    ROW("drawing,x-options", option.proves);
     Start how;
     how.arguments = {"-display", displayName()};
     how.arguments.insert(how.arguments.end(), option.arguments.begin(), option.arguments.end());

@@ -23,16 +23,25 @@ struct Refusal {
     std::vector<std::string> more;      // more of its command line
     std::string screen;                 // of our display: Xvfb's WIDTHxHEIGHTxDEPTH
     std::vector<std::string> extension; // of our display: more Xvfb options
+    const char* needs;
+    const char* proves;
 };
 
+constexpr const char* kNoDisplay = "no display, or none that a server answers: GLUT's error and 1";
+constexpr const char* kNoGlx = "no GLX; only 8-bit visuals: GLUT's error and 1";
+
 const Refusal kRefusals[] = {
-    {"NoDisplayAtAll", Pointed::Nowhere, false, {}, "1024x768x24", {}},
-    {"NoServerForDisplay", Pointed::AtTheMissing, false, {}, "1024x768x24", {}},
-    {"NoServerForTheDisplayOption", Pointed::AtTheMissing, true, {}, "1024x768x24", {}},
-    {"ServerWithoutGlx", Pointed::AtOurs, false, {}, "1024x768x24", {"-extension", "GLX"}},
-    {"OnlyEightBitVisuals", Pointed::AtOurs, false, {}, "1024x768x8", {}},
+    {"NoDisplayAtAll", Pointed::Nowhere, false, {}, "1024x768x24", {}, "x-faults", kNoDisplay},
+    {"NoServerForDisplay", Pointed::AtTheMissing, false, {}, "1024x768x24", {}, "x-faults",
+     kNoDisplay},
+    {"NoServerForTheDisplayOption", Pointed::AtTheMissing, true, {}, "1024x768x24", {},
+     "x-faults,x-options", kNoDisplay},
+    {"ServerWithoutGlx", Pointed::AtOurs, false, {}, "1024x768x24", {"-extension", "GLX"},
+     "x-faults", kNoGlx},
+    {"OnlyEightBitVisuals", Pointed::AtOurs, false, {}, "1024x768x8", {}, "x-faults", kNoGlx},
     // The X server here, as most, refuses indirect GLX unless started with +iglx.
-    {"IndirectRefusedByTheServer", Pointed::AtOurs, true, {"-indirect"}, "1024x768x24", {}},
+    {"IndirectRefusedByTheServer", Pointed::AtOurs, true, {"-indirect"}, "1024x768x24", {},
+     "x-options", "`-indirect`, which the X server refuses: GLUT's error and 1"},
 };
 
 void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
@@ -51,6 +60,7 @@ protected:
 
 TEST_P(RefusedStart, EndsWithTheToolkitsError) {
     const auto& refusal = GetParam();
+    ROW(refusal.needs, refusal.proves);
     ASSERT_NE(access("/tmp/.X11-unix/X9999", F_OK), 0) << "display :9999 exists here";
     std::string name; // Pointed::Nowhere
     if (refusal.display == Pointed::AtOurs) {

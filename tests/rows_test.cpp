@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The end-to-end table holds together: every row of e2e_test says what it needs in tests/rows,
+// The end-to-end table holds together: every test of e2e_test is a row that says what it needs,
 // every need a build lacks in tests/lacks is one that a row has, and the table in docs/testing.md
-// is the one that the two files make.
+// is the one that the rows and tests/lacks make.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,12 +18,16 @@
 
 namespace {
 
+// What a run of e2e_test with `arguments` prints.
+std::string outputOfE2eTest(const std::string& arguments) {
+    xcheck::Process run({HELLO_GLUT_E2E_TEST, arguments}, xcheck::environmentWith("", ""));
+    EXPECT_EQ(run.waitForExit(std::chrono::seconds(60)), 0) << run.standardError();
+    return run.standardOutput();
+}
+
 std::vector<std::string> testsOfE2eTest() {
-    xcheck::Process list({HELLO_GLUT_E2E_TEST, "--gtest_list_tests"},
-                         xcheck::environmentWith("", ""));
-    EXPECT_EQ(list.waitForExit(std::chrono::seconds(60)), 0) << list.standardError();
     std::vector<std::string> tests;
-    std::istringstream lines(list.standardOutput());
+    std::istringstream lines(outputOfE2eTest("--gtest_list_tests"));
     std::string suite;
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line[0] != ' ') {
@@ -35,31 +39,32 @@ std::vector<std::string> testsOfE2eTest() {
     return tests;
 }
 
-std::set<std::string> namesOf(const std::vector<xcheck::Row>& rows) {
-    std::set<std::string> names;
-    for (const auto& row : rows) {
-        names.insert(row.name);
+// The rows, in their order, as e2e_test lists them.
+std::vector<xcheck::Row> rows() {
+    std::vector<xcheck::Row> found;
+    std::istringstream lines(outputOfE2eTest("--rows"));
+    for (std::string line; std::getline(lines, line);) {
+        found.push_back(xcheck::parseRow(line));
     }
-    return names;
+    return found;
 }
 
-TEST(Rows, EveryRowOfE2eTestSaysWhatItNeeds) {
-    const auto declared = namesOf(xcheck::rows());
+TEST(Rows, EveryTestOfE2eTestIsARowThatSaysWhatItNeeds) {
+    std::set<std::string> declared;
+    for (const auto& row : rows()) {
+        declared.insert(row.name);
+    }
     const auto built = testsOfE2eTest();
     ASSERT_FALSE(built.empty());
     for (const auto& test : built) {
-        EXPECT_EQ(declared.count(test), 1u) << test << " is a row of e2e_test without its line "
-                                            << "in tests/rows";
-    }
-    for (const auto& row : declared) {
-        EXPECT_NE(std::find(built.begin(), built.end(), row), built.end())
-            << row << ", in tests/rows, is no row of e2e_test";
+        EXPECT_EQ(declared.count(test), 1u)
+            << test << " is a test of e2e_test that does not begin with ROW(needs, proves)";
     }
 }
 
 TEST(Rows, EveryNeedABuildLacksIsOneARowHas) {
     std::set<std::string> needed;
-    for (const auto& row : xcheck::rows()) {
+    for (const auto& row : rows()) {
         needed.insert(row.needs.begin(), row.needs.end());
     }
     for (const auto& lack : xcheck::lacks()) {
@@ -93,14 +98,13 @@ std::string withFigures(std::string text) {
 
 // The builds of scripts/builds that are Debian architectures, in its order.
 std::vector<std::string> architectures() {
-    std::ifstream builds(HELLO_GLUT_SOURCE "/scripts/builds");
+    xcheck::Process read({HELLO_GLUT_SOURCE "/scripts/read-builds", "kind=debian", "name"},
+                         xcheck::environmentWith("", ""));
+    EXPECT_EQ(read.waitForExit(std::chrono::seconds(60)), 0) << read.standardError();
     std::vector<std::string> found;
-    for (std::string line; std::getline(builds, line);) {
-        std::istringstream words(line);
-        std::string name, kind;
-        if (!line.empty() && line[0] != '#' && words >> name >> kind && kind == "debian") {
-            found.push_back(name);
-        }
+    std::istringstream names(read.standardOutput());
+    for (std::string name; std::getline(names, name);) {
+        found.push_back(name);
     }
     return found;
 }
@@ -109,7 +113,7 @@ std::vector<std::string> architectures() {
 // or why it is left out there.
 std::vector<std::string> tableTheyMake() {
     std::vector<std::pair<std::string, std::set<std::string>>> groups; // in the rows' order
-    for (const auto& row : xcheck::rows()) {
+    for (const auto& row : rows()) {
         const auto proves = withFigures(row.proves);
         auto group = std::find_if(groups.begin(), groups.end(),
                                   [&](const auto& g) { return g.first == proves; });
@@ -171,7 +175,7 @@ TEST(Rows, TheTestingPageHasTheTableTheyMake) {
         for (const auto& line : made) {
             table += line + "\n";
         }
-        ADD_FAILURE() << "docs/testing.md's end-to-end table is not what tests/rows and "
+        ADD_FAILURE() << "docs/testing.md's end-to-end table is not what the rows and "
                       << "tests/lacks make; it should read:\n\n"
                       << table;
     }

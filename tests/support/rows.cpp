@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "rows.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 
@@ -12,27 +14,7 @@ namespace xcheck {
 
 namespace {
 
-// The lines of a table that are not comments, each as its first `columns - 1` words and the rest.
-std::vector<std::vector<std::string>> tableOf(const std::string& file, int columns) {
-    std::ifstream in(file);
-    if (!in) {
-        throw std::runtime_error("cannot read " + file);
-    }
-    std::vector<std::vector<std::string>> lines;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line.front() == '#') {
-            continue;
-        }
-        std::istringstream words(line);
-        std::vector<std::string> fields(static_cast<size_t>(columns));
-        for (int i = 0; i + 1 < columns; ++i) {
-            words >> fields[static_cast<size_t>(i)];
-        }
-        std::getline(words >> std::ws, fields.back());
-        lines.push_back(fields);
-    }
-    return lines;
-}
+bool listing = false;
 
 std::vector<std::string> split(const std::string& list, char separator) {
     std::vector<std::string> items;
@@ -45,24 +27,22 @@ std::vector<std::string> split(const std::string& list, char separator) {
 
 } // namespace
 
-std::vector<Row> rows() {
-    const auto lines = tableOf(HELLO_GLUT_TESTS_SOURCE "/rows", 3);
-    const auto row = [](const std::vector<std::string>& line) {
-        return Row{line[0], line[1] == "-" ? std::vector<std::string>{} : split(line[1], ','),
-                   line[2]};
-    };
-    std::vector<Row> found;
-    std::transform(lines.begin(), lines.end(), std::back_inserter(found), row);
-    return found;
-}
-
 std::vector<Lack> lacks() {
-    const auto lines = tableOf(HELLO_GLUT_TESTS_SOURCE "/lacks", 3);
-    const auto lack = [](const std::vector<std::string>& line) {
-        return Lack{line[0], line[1], line[2]};
-    };
+    std::ifstream in(HELLO_GLUT_TESTS_SOURCE "/lacks");
+    if (!in) {
+        throw std::runtime_error("cannot read " HELLO_GLUT_TESTS_SOURCE "/lacks");
+    }
     std::vector<Lack> found;
-    std::transform(lines.begin(), lines.end(), std::back_inserter(found), lack);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        std::istringstream words(line);
+        Lack lack;
+        words >> lack.build >> lack.need;
+        std::getline(words >> std::ws, lack.why);
+        found.push_back(lack);
+    }
     return found;
 }
 
@@ -85,19 +65,30 @@ std::optional<std::string> lacking(const std::vector<std::string>& needs) {
     return why.str();
 }
 
-std::optional<std::string> whyLeftOut(const std::string& row) {
-    const auto all = rows();
-    const auto found =
-        std::find_if(all.begin(), all.end(), [&](const Row& r) { return r.name == row; });
-    if (found == all.end()) {
-        return std::nullopt;
+bool listingRows() { return listing; }
+void listRows() { listing = true; }
+
+std::optional<std::string> declareRow(const std::string& needs, const std::string& proves) {
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    const auto needed = split(needs, ',');
+    if (listing) {
+        std::cout << test->test_suite_name() << "." << test->name() << "\t" << needs << "\t"
+                  << proves << "\n";
+        return "listed";
     }
     const char* only = std::getenv("HELLO_GLUT_ROWS_NEEDING");
-    if (only != nullptr &&
-        std::find(found->needs.begin(), found->needs.end(), only) == found->needs.end()) {
+    if (only != nullptr && std::find(needed.begin(), needed.end(), only) == needed.end()) {
         return std::string("this run takes only the rows that need ") + only;
     }
-    return lacking(found->needs);
+    return lacking(needed);
+}
+
+Row parseRow(const std::string& line) {
+    const auto fields = split(line, '\t');
+    if (fields.size() != 3) {
+        throw std::runtime_error("not a row: " + line);
+    }
+    return {fields[0], split(fields[1], ','), fields[2]};
 }
 
 } // namespace xcheck
