@@ -9,14 +9,16 @@
 #include <memory>
 #include <vector>
 
+#include "expected.h"
 #include "ship.h"
 #include "view.h"
 #include "xdisplay.h"
 
 namespace {
 
-constexpr int kWindowSize = 600; // 10 pixels to a view unit
-constexpr double kPixelsPerUnit = kWindowSize / 60.0;
+constexpr int kWindowSize = 600; // 10 pixels to a unit of a 60-unit view
+constexpr double kPixelsPerUnitAcross = kWindowSize / expected::kViewWidth;
+constexpr double kPixelsPerUnitUp = kWindowSize / expected::kViewHeight;
 
 struct Point {
     double x, y;
@@ -56,8 +58,9 @@ protected:
             for (int column = 0; column < kWindowSize; ++column) {
                 const auto* pixel = &rgb[static_cast<size_t>((row * kWindowSize) + column) * 3];
                 if (pixel[0] != 0 || pixel[1] != 0 || pixel[2] != 0) {
-                    points.push_back({((column + 0.5) / kPixelsPerUnit) - 30,
-                                      ((row + 0.5) / kPixelsPerUnit) - 30});
+                    points.push_back(
+                        {((column + 0.5) / kPixelsPerUnitAcross) - (expected::kViewWidth / 2),
+                         ((row + 0.5) / kPixelsPerUnitUp) - (expected::kViewHeight / 2)});
                 }
             }
         }
