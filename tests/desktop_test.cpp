@@ -73,12 +73,7 @@ TEST_P(OnADesktop, ShowsTheShipRisingAndEndsAsTheUserAsks) {
     const double firstLitSeconds =
         std::chrono::duration<double>(first.takenAt - program->startedAt()).count();
     const auto flight = flyAcross();
-    ASSERT_GE(flight.sightings.size(), 10u) << "too few frames seen while the ship crossed";
-    for (const auto& [t, arrow] : flight.sightings) {
-        EXPECT_TRUE(xcheck::isTheArrow(arrow)) << "at " << t;
-    }
-    EXPECT_NEAR(flight.pixelsPerSecond, expected::kPixelsPerSecond,
-                0.1 * expected::kPixelsPerSecond);
+    EXPECT_TRUE(xcheck::isItsFlight(flight));
     std::cout << GetParam().name << ": first lit frame " << firstLitSeconds << " s after start; "
               << flight.pixelsPerSecond << " px/s over " << flight.sightings.size()
               << " captures\n";

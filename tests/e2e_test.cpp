@@ -29,7 +29,8 @@ TEST_F(HelloGlut, PlacesItsWindowWhereItAsks) {
 }
 
 TEST_F(HelloGlut, ShipRisesFromTheCentreAtItsSpeed) {
-    ROW("drawing", "the arrow {arrow}, centred, rising at {speed} from the centre by the real clock");
+    ROW("drawing",
+        "the arrow {arrow}, centred, rising at {speed} from the centre by the real clock");
     // On the real clock, with nothing in the program, each frame timed by when the X server took
     // it: a busy machine draws fewer frames, late on the ones it has, not at another speed.
     // Emulated, on the program's held clock.
@@ -37,17 +38,11 @@ TEST_F(HelloGlut, ShipRisesFromTheCentreAtItsSpeed) {
     how.clock = emulated() ? ProgramClock::Held : ProgramClock::Real;
     start(how);
     const auto flight = flyAcross();
-    ASSERT_GE(flight.sightings.size(), 10u) << "too few frames seen while the ship crossed";
-    for (const auto& [t, arrow] : flight.sightings) {
-        EXPECT_TRUE(xcheck::isTheArrow(arrow)) << "at rows " << arrow.top << "-" << arrow.bottom;
-    }
+    ASSERT_TRUE(xcheck::isItsFlight(flight));
     std::cout << "ship speed " << flight.pixelsPerSecond << " px/s over " << flight.sightings.size()
               << " captures in " << flight.sightings.back().t - flight.sightings.front().t
               << " s; at the centre " << flight.centreAt << " s after start\n";
     RecordProperty("pixels_per_second", std::to_string(flight.pixelsPerSecond));
-
-    EXPECT_NEAR(flight.pixelsPerSecond, expected::kPixelsPerSecond,
-                0.1 * expected::kPixelsPerSecond);
     // Rising from the centre: it was there between start and the first capture.
     EXPECT_GE(flight.centreAt, -0.1);
     EXPECT_LE(flight.centreAt, flight.sightings.front().t);
@@ -101,7 +96,8 @@ const std::vector<std::vector<std::string>> kOtherKeys = {
 constexpr double kStepAfterKey = 0.15;
 
 TEST_F(HelloGlut, KeysOtherThanLowerCaseQChangeNothing) {
-    ROW("drawing", "keys other than q leave it running and drawing, the arrow upright, centred and of its size");
+    ROW("drawing", "keys other than q leave it running and drawing, the arrow upright, centred and "
+                   "of its size");
     start();
     pressInFlight(kOtherKeys, 0.5, kStepAfterKey,
                   [](const std::string& key, double, const xcheck::LitRegion& arrow) {

@@ -23,7 +23,9 @@ constexpr const char* kGlutsOwn =
     "ignored";
 
 const Option kOptions[] = {
-    {"DisplayAloneReachesTheToolkit", {}, false,
+    {"DisplayAloneReachesTheToolkit",
+     {},
+     false,
      "its command line reaches GLUT (`-display :N`, no DISPLAY)"},
     {"GeometryChangesNothing", {"-geometry", "200x100+10+20"}, false, kGlutsOwn},
     {"DirectAsAlways", {"-direct"}, false, kGlutsOwn},

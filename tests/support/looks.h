@@ -8,6 +8,7 @@
 #include <map>
 
 #include "expected.h"
+#include "flight.h"
 #include "xdisplay.h"
 
 namespace xcheck {
@@ -26,6 +27,27 @@ inline testing::AssertionResult isTheArrow(const LitRegion& arrow) {
            << arrow.height() << " px centred at x = " << arrow.centreX() << ", its tallest column "
            << arrow.tallestColumn << " px; the arrow is about " << expected::kArrowWidthPx << "x"
            << spine << " px at x = " << expected::kCentreX;
+}
+
+// Whether a flight is the ship's: ten sightings or more, each of the arrow, rising at its speed
+// within 10%, well beyond what pixel rounding and the frames' timing can take from it.
+inline testing::AssertionResult isItsFlight(const Flight& flight) {
+    if (flight.sightings.size() < 10) {
+        return testing::AssertionFailure()
+               << "only " << flight.sightings.size() << " captures while the ship crossed";
+    }
+    for (const auto& sighting : flight.sightings) {
+        if (auto arrow = isTheArrow(sighting.arrow); !arrow) {
+            return arrow << " at " << sighting.t << " s";
+        }
+    }
+    if (std::abs(flight.pixelsPerSecond - expected::kPixelsPerSecond) >
+        0.1 * expected::kPixelsPerSecond) {
+        return testing::AssertionFailure()
+               << "rising at " << flight.pixelsPerSecond << " px/s, not "
+               << expected::kPixelsPerSecond << " ±10%";
+    }
+    return testing::AssertionSuccess();
 }
 
 // Whether the image shows the arrow in white lines on black, and nothing of another colour.
