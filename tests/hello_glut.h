@@ -27,9 +27,11 @@
 // proves, as the testing page's table says it ({title}, {size}, {place}, {arrow} and {speed}
 // stand for what the tests expect, tests/expected.json). Where the build under test lacks a need,
 // the row skips itself, saying why; `e2e_test --rows` lists every row so, and runs none.
-#define ROW(needs, proves)                                                                        \
-    if (const auto whyLeftOut = xcheck::declareRow(needs, proves)) {                             \
-        GTEST_SKIP() << "left out: " << *whyLeftOut;                                              \
+// A macro, as GTEST_SKIP returns from the row's own body.
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
+#define ROW(needs, proves)                                                                         \
+    if (const auto whyLeftOut = xcheck::declareRow(needs, proves)) {                               \
+        GTEST_SKIP() << "left out: " << *whyLeftOut;                                               \
     }
 
 class HelloGlut : public testing::Test {
