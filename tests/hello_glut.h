@@ -165,12 +165,16 @@ protected:
         const std::function<void(const std::string&, double, const xcheck::LitRegion&)>& seen) {
         double at = from;
         for (const auto& pressed : keys) {
+            std::string named; // as Shift_L+q
+            for (const auto& key : pressed) {
+                named += (named.empty() ? "" : "+") + key;
+            }
             xcheck::pressKeys(x(), window, pressed);
             // The toolkit reads what came before it draws: two frames on, the key has been handled.
             xcheck::waitForRedraws(x(), window, 2);
-            ASSERT_TRUE(program->running()) << "ended by " << pressed.back();
+            ASSERT_TRUE(program->running()) << "ended by " << named;
             at += step;
-            seen(pressed.back(), at, xcheck::litRegion(showAt(at)));
+            seen(named, at, xcheck::litRegion(showAt(at)));
         }
     }
 
