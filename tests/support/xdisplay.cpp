@@ -320,8 +320,8 @@ Clock::time_point fromServerTime(Time stamp) {
     const auto now = Clock::now();
     const auto nowMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch());
-    const auto sinceMs = static_cast<std::uint32_t>(static_cast<std::uint32_t>(nowMs.count()) -
-                                                    static_cast<std::uint32_t>(stamp));
+    const std::uint32_t sinceMs =
+        static_cast<std::uint32_t>(nowMs.count()) - static_cast<std::uint32_t>(stamp);
     return now - std::chrono::milliseconds(sinceMs);
 }
 
