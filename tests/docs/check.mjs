@@ -274,6 +274,8 @@ function programFigures() {
   const gone = `the ship's tail, at y = ${tail}, leaves the view at y = ${up} at ${speed} units/s `
     + '(model/ship.cpp, app/view.h)';
   const held = `the frame-rate row holds frames ${heldMs} ms apart (${heldIn})`;
+  const [runShot] = figure('scripts/run', String.raw`\nshot_after=N`);
+  const [pictureShot] = figure('scripts/make-pictures', String.raw`xvfb-shot \S+ docs/screenshot\.png N`);
   return {
     title: [title, `the window's title is "${title}" (app/main.cpp)`],
     width: [width, size],
@@ -296,6 +298,9 @@ function programFigures() {
     goneAfter: [(up - tail) / speed, gone, 'rounded'],
     heldMs: [heldMs, held],
     heldRate: [1000 / heldMs, held, 'rounded'],
+    runShot: [runShot, `the run command's screenshot is of the window ${runShot} s after it shows (scripts/run)`],
+    pictureShot: [pictureShot, `docs/screenshot.png is of the window ${pictureShot} s after it shows `
+      + '(scripts/make-pictures)'],
   };
 }
 
@@ -325,6 +330,8 @@ const statements = [
   [String.raw`holds frames ${N} ms apart`, 'heldMs'],
   [String.raw`(?<=ms apart )\(${N} frames/s\)`, 'heldRate'],
   [String.raw`at full rate and at ${N} frames/s`, 'heldRate'],
+  [String.raw`screenshot of the window ${N} s after it shows`, 'runShot'],
+  [String.raw`!\[The window, ${N} s after it shows\]`, 'pictureShot'],
 ].map(([source, ...names]) => [new RegExp(source.replace(/ /g, String.raw`\s+`), 'gi'), names]);
 
 // The same figure: exactly, or where it is one that pages round, to as many places as the page
