@@ -4,7 +4,7 @@
 // line for each problem, naming the page and the line, and nothing else.
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
+import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const top = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -178,7 +178,46 @@ function checkArchitectureTable() {
   }
 }
 
+// The layout's table in How it works: a folder's row that names its files names each file
+// directly in it (but CMakeLists.txt, every folder's build), and a folder whose files have rows of
+// their own, as app/ and model/ have, has a row for each. tests/ is the testing page's to describe.
+function checkLayout() {
+  const page = 'docs/design.md';
+  const text = read(page);
+  const start = text.search(/^## Layout$/m);
+  const end = text.slice(start + 1).search(/^## /m);
+  const section = text.slice(start, end < 0 ? undefined : start + 1 + end);
+  const fileRows = new Set();
+  const folderRows = [];
+  for (const { 0: row, index } of section.matchAll(/^\| `.*\|$/gm)) {
+    const [first] = row.split('|').slice(1, -1);
+    // A file is named by its path or by its name alone.
+    const named = new Set([...row.matchAll(/`([^`]+)`/g)].flatMap((m) => [m[1], basename(m[1])]));
+    const where = at(page, text, start + index);
+    for (const [, path] of first.matchAll(/`([^`]+)`/g)) {
+      if (path.endsWith('/')) folderRows.push({ folder: path.slice(0, -1), named, where });
+      else fileRows.add(path);
+    }
+  }
+  const inFolder = (folder) => tracked.filter((f) => dirname(f) === folder
+    && basename(f) !== 'CMakeLists.txt');
+  for (const { folder, named, where } of folderRows.filter((row) => row.folder !== 'tests')) {
+    const files = inFolder(folder);
+    const left = files.filter((f) => !named.has(f) && !named.has(basename(f)));
+    if (left.length === files.length) continue; // a row that describes its files, not names them
+    for (const file of left) problems.push(`${where}: the layout's row for \`${folder}/\` does not name ${file}`);
+  }
+  const described = new Set(folderRows.map((row) => row.folder));
+  const withFileRows = new Set([...fileRows].map(dirname).filter((f) => f !== '.' && !described.has(f)));
+  for (const folder of withFileRows) {
+    for (const file of inFolder(folder).filter((f) => !fileRows.has(f))) {
+      problems.push(`${at(page, text, start)}: the layout has no row for ${file}, as it has for the rest of ${folder}/`);
+    }
+  }
+}
+
 function checkNames() {
+  checkLayout();
   // Build and test presets, in code blocks too.
   for (const page of pages) {
     const text = read(page);
