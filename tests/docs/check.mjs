@@ -216,8 +216,57 @@ function checkLayout() {
   }
 }
 
+// The options table in Building: each option of CMakeLists.txt, and CTest's BUILD_TESTING, with
+// its default, and in its last column every preset that sets it otherwise ("the architectures'"
+// for those that inherit cross), as CMakePresets.json has them, inheritance and all.
+function checkOptions() {
+  const page = 'docs/building.md';
+  const text = read(page);
+  const truth = (value) => (/^(ON|TRUE|YES|Y|1)$/i.test(String(value?.value ?? value)) ? 'ON' : 'OFF');
+  const defaults = new Map([['BUILD_TESTING', 'ON'], ...[...read('CMakeLists.txt')
+    .matchAll(/^option\((\w+) "[^"]*" (ON|OFF)\)/gm)].map((m) => [m[1], m[2]])]);
+  const all = JSON.parse(read('CMakePresets.json')).configurePresets;
+  const byName = new Map(all.map((p) => [p.name, p]));
+  // A preset's variables: its parents', the first of them last so that it wins, then its own.
+  const variables = (preset) => Object.assign({}, ...[].concat(preset.inherits ?? []).reverse()
+    .map((parent) => variables(byName.get(parent))), preset.cacheVariables ?? {});
+  const shown = all.filter((p) => !p.hidden);
+  const crossNames = all.filter((p) => [].concat(p.inherits ?? []).includes('cross')).map((p) => p.name);
+  const rows = new Map();
+  for (const { 0: row, index } of text.matchAll(/^\| `([A-Z_]+)` \| `(ON|OFF)` \|.*\|$/gm)) {
+    rows.set(row.match(/`([A-Z_]+)`/)[1], { row, where: at(page, text, index) });
+  }
+  const tableAt = at(page, text, text.search(/^## Options$/m));
+  for (const [option, fallback] of defaults) {
+    const found = rows.get(option);
+    if (!found) {
+      problems.push(`${tableAt}: the options table has no row for ${option}`);
+      continue;
+    }
+    const cells = found.row.split('|').slice(1, -1).map((cell) => cell.trim());
+    if (cells[1] !== `\`${fallback}\``) {
+      problems.push(`${found.where}: ${option}'s default is ${fallback} (CMakeLists.txt), not ${cells[1]}`);
+    }
+    const otherwise = shown.filter((p) => option in variables(p) && truth(variables(p)[option]) !== fallback)
+      .map((p) => p.name);
+    const last = cells[cells.length - 1] ?? '';
+    const named = [...last.matchAll(/`([\w-]+)`/g)].map((m) => m[1]).filter((name) => byName.has(name))
+      .concat(/the architectures'/.test(last) ? crossNames : []);
+    const missing = otherwise.filter((name) => !named.includes(name));
+    const extra = named.filter((name) => !otherwise.includes(name));
+    if (missing.length > 0 || extra.length > 0 || cells.length < 4) {
+      problems.push(`${found.where}: ${option} is set otherwise in the presets ${otherwise.join(' ') || '(none)'}`
+        + ` (CMakePresets.json), and its row names ${[...new Set(named)].join(' ') || '(none)'}`);
+    }
+  }
+  for (const [option, { where }] of rows) {
+    if (!defaults.has(option)) problems.push(`${where}: ${option} is no option of CMakeLists.txt`);
+  }
+}
+
 function checkNames() {
   checkLayout();
+  checkOptions();
   // Build and test presets, in code blocks too.
   for (const page of pages) {
     const text = read(page);
