@@ -264,9 +264,24 @@ function checkOptions() {
   }
 }
 
+// Contributing says where app/ and model/ branch on what the system has: its Layout section names
+// each file of theirs that has a preprocessor conditional.
+function checkBranches() {
+  const page = 'CONTRIBUTING.md';
+  const text = read(page);
+  const start = text.search(/^## Layout$/m);
+  const section = text.slice(start).split(/\n(?=## )/)[0];
+  for (const file of tracked.filter((f) => /^(app|model)\/.*\.(h|cpp)$/.test(f))) {
+    if (/^\s*#\s*(if|ifdef|ifndef|elif)\b/m.test(read(file)) && !section.includes(`\`${file}\``)) {
+      problems.push(`${at(page, text, start)}: ${file} has a preprocessor conditional, which the layout does not name`);
+    }
+  }
+}
+
 function checkNames() {
   checkLayout();
   checkOptions();
+  checkBranches();
   // Build and test presets, in code blocks too.
   for (const page of pages) {
     const text = read(page);
