@@ -407,6 +407,50 @@ function programFigures() {
   };
 }
 
+// Figures that pages restate of what is not the program: CI's cost, as the testing page's table
+// has it (made by scripts/ci-times.mjs from whole runs), and the constants of the tests and
+// benchmarks, from their sources.
+function otherFigures() {
+  const page = 'docs/testing.md';
+  const text = read(page);
+  const table = text.slice(text.search(/^### What CI costs$/m)).split(/\n(?=#)/)[0];
+  const header = table.match(/^\| lane \|.*$/m)?.[0].split('|').slice(1, -1) ?? [];
+  const whole = table.match(/^\| the whole run \|.*$/m)?.[0].split('|').slice(1, -1) ?? [];
+  const cores = (cell) => Number(cell?.match(/(\d+) (?:busy )?cores/)?.[1]);
+  const seconds = (cell) => Number(cell?.match(/(\d+) s/)?.[1]);
+  if (!(cores(header[3]) && cores(header[5]) && seconds(whole[3]) && seconds(whole[5]))) {
+    problems.push(`${page}: its table of what CI costs has no columns of N cores' wall time, or no row of the whole run`);
+  }
+  const run = (column) => `a whole CI run takes ${seconds(whole[column])} s on ${cores(header[column])} `
+    + `${column === 3 ? 'busy ' : ''}cores (${page}, what CI costs)`;
+  const number = String.raw`(\d+(?:\.\d+)?)`;
+  const constant = (file, pattern) => {
+    const match = read(file).match(new RegExp(pattern.replace(/N/g, number)));
+    if (!match) problems.push(`${file}: no ${pattern} in it, which the pages' check reads`);
+    return Number(match?.[1]);
+  };
+  const patience = constant('tests/support/process.h', String.raw`kPatience\{N\}`);
+  const byDefault = (command, file) => (what, pattern) => {
+    const value = constant(file, pattern);
+    return [value, `${command} gives ${what} ${value} by default (${file})`];
+  };
+  const frameRate = byDefault('bench/run', 'bench/frame_rate.cpp');
+  const instructions = byDefault('bench/run --instructions', 'bench/instructions.cpp');
+  return {
+    busyCores: [cores(header[3]), run(3)],
+    busyMinutes: [seconds(whole[3]) / 60, run(3), 'rounded'],
+    wideCores: [cores(header[5]), run(5)],
+    wideMinutes: [seconds(whole[5]) / 60, run(5), 'rounded'],
+    half: (limit) => [limit / 2, `half of ${limit} is ${limit / 2}`],
+    patience: [patience, `xcheck::kPatience is ${patience} s (tests/support/process.h)`],
+    benchRounds: frameRate('the rounds', String.raw`argv\[1\]\) : N;`),
+    benchSeconds: frameRate('the seconds', String.raw`std::stod\(argv\[2\]\) : N\)`),
+    countRounds: instructions('the rounds', String.raw`argv\[1\]\) : N;`),
+    countFrames: instructions('the frames', String.raw`argv\[2\]\) : N;`),
+    countBefore: instructions('the frames before the count', String.raw`argv\[3\]\) : N;`),
+  };
+}
+
 // What the pages say of those figures, as they say it: each pattern's numbers, in order, are the
 // figures named beside it, or ('-') what the next figure follows from. Tight, so that other sizes,
 // places and speeds are not taken for the program's.
@@ -435,7 +479,18 @@ const statements = [
   [String.raw`at full rate and at ${N} frames/s`, 'heldRate'],
   [String.raw`screenshot of the window ${N} s after it shows`, 'runShot'],
   [String.raw`!\[The window, ${N} s after it shows\]`, 'pictureShot'],
+  [String.raw`at ${N} minutes, and a whole run must stay within half of that, ${N} minutes, on a`
+    + String.raw` machine of ${N} busy cores`, '-', 'half', 'busyCores'],
+  [String.raw`It takes ${N} minutes there now, and ${N} on ${N} cores`, 'busyMinutes', 'wideMinutes', 'wideCores'],
+  [String.raw`${N} s \(\`xcheck::kPatience\`\)`, 'patience'],
 ].map(([source, ...names]) => [new RegExp(source.replace(/ /g, String.raw`\s+`), 'gi'), names]);
+
+// What the pages' code blocks say of the commands' defaults.
+const commandStatements = [
+  [String.raw`bench/run \[rounds\] \[seconds\] +# default: ${N} rounds of ${N} s`, 'benchRounds', 'benchSeconds'],
+  [String.raw`bench/run --instructions \[rounds\] \[frames\] \[before\] +# default: ${N} rounds of ${N} frames`
+    + String.raw` after ${N}`, 'countRounds', 'countFrames', 'countBefore'],
+].map(([source, ...names]) => [new RegExp(source, 'g'), names]);
 
 // The same figure: exactly, or where it is one that pages round, to as many places as the page
 // gives; a float of the model's to its precision.
@@ -446,8 +501,24 @@ const same = (written, value, rounded) => {
 };
 
 function checkFigures() {
-  const figures = programFigures();
+  const figures = { ...programFigures(), ...otherFigures() };
   if (problems.length > 0) return;
+  // Each match of a pattern in a file's text against the figures it names.
+  const hold = (file, text, [pattern, names]) => {
+    for (const match of text.matchAll(pattern)) {
+      const given = [];
+      names.forEach((name, i) => {
+        if (name === '-') return given.push(Number(match[i + 1]));
+        const [value, why, rounded] = typeof figures[name] === 'function' ? figures[name](...given)
+          : figures[name];
+        if (!same(match[i + 1], value, rounded)) {
+          const said = match[0].replace(/\s+/g, ' ');
+          const quoted = said.startsWith('"') ? said : `"${said}"`;
+          problems.push(`${at(file, text, match.index)}: ${quoted}, where ${why}`);
+        }
+      });
+    }
+  };
   // The pages and the shipped files that describe the program: the manual page, the desktop entry
   // and the metadata, the package's description and its test's, and the Windows zip's read-me; of
   // the changelog, what is not yet released, as the releases had the figures of their day.
@@ -456,21 +527,10 @@ function checkFigures() {
   for (const file of files) {
     let text = prose(read(file));
     if (file === 'CHANGELOG.md') text = text.replace(/(?<=^## \[Unreleased\][\s\S]*?)^## [\s\S]*/m, '');
-    for (const [pattern, names] of statements) {
-      for (const match of text.matchAll(pattern)) {
-        const given = [];
-        names.forEach((name, i) => {
-          if (name === '-') return given.push(Number(match[i + 1]));
-          const [value, why, rounded] = typeof figures[name] === 'function' ? figures[name](...given)
-            : figures[name];
-          if (!same(match[i + 1], value, rounded)) {
-            const said = match[0].replace(/\s+/g, ' ');
-            const quoted = said.startsWith('"') ? said : `"${said}"`;
-            problems.push(`${at(file, text, match.index)}: ${quoted}, where ${why}`);
-          }
-        });
-      }
-    }
+    for (const statement of statements) hold(file, text, statement);
+  }
+  for (const page of pages) {
+    for (const statement of commandStatements) hold(page, read(page), statement);
   }
 }
 
