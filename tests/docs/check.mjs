@@ -333,17 +333,18 @@ function checkNames() {
 // The program's own figures, read from its sources, and the frame rate that the frame-rate row
 // holds, read from its test: each with what it is and where it comes from, and whether pages give
 // it rounded.
-function programFigures() {
+// Every match of a pattern in a source, N standing for a number; and the first.
+const figures = (file, pattern) => {
   const number = String.raw`(-?\d+(?:\.\d+)?)f?`;
-  // Every match of a pattern, N standing for a number.
-  const figures = (file, pattern) => {
-    const matches = file ? [...read(file).matchAll(new RegExp(pattern.replace(/N/g, number), 'g'))] : [];
-    if (matches.length === 0) {
-      problems.push(`${file ?? 'tests/'}: no ${pattern} in it, which the pages' check reads`);
-    }
-    return matches.map((match) => match.slice(1).map((v) => (/^-?[\d.]+$/.test(v) ? Number(v) : v)));
-  };
-  const figure = (file, pattern) => figures(file, pattern)[0] ?? [];
+  const matches = file ? [...read(file).matchAll(new RegExp(pattern.replace(/N/g, number), 'g'))] : [];
+  if (matches.length === 0) {
+    problems.push(`${file ?? 'tests/'}: no ${pattern} in it, which the pages' check reads`);
+  }
+  return matches.map((match) => match.slice(1).map((v) => (/^-?[\d.]+$/.test(v) ? Number(v) : v)));
+};
+const figure = (file, pattern) => figures(file, pattern)[0] ?? [];
+
+function programFigures() {
   const [title] = figure('app/main.cpp', String.raw`openWindow\("([^"]+)"\)`);
   const [width, height] = figure('app/window.h', String.raw`glutInitWindowSize\(N, N\)`);
   const [x, y] = figure('app/window.h', String.raw`glutInitWindowPosition\(N, N\)`);
@@ -423,12 +424,7 @@ function otherFigures() {
   }
   const run = (column) => `a whole CI run takes ${seconds(whole[column])} s on ${cores(header[column])} `
     + `${column === 3 ? 'busy ' : ''}cores (${page}, what CI costs)`;
-  const number = String.raw`(\d+(?:\.\d+)?)`;
-  const constant = (file, pattern) => {
-    const match = read(file).match(new RegExp(pattern.replace(/N/g, number)));
-    if (!match) problems.push(`${file}: no ${pattern} in it, which the pages' check reads`);
-    return Number(match?.[1]);
-  };
+  const constant = (file, pattern) => figure(file, pattern)[0];
   const patience = constant('tests/support/process.h', String.raw`kPatience\{N\}`);
   const byDefault = (command, file) => (what, pattern) => {
     const value = constant(file, pattern);
@@ -501,7 +497,7 @@ const same = (written, value, rounded) => {
 };
 
 function checkFigures() {
-  const figures = { ...programFigures(), ...otherFigures() };
+  const known = { ...programFigures(), ...otherFigures() };
   if (problems.length > 0) return;
   // Each match of a pattern in a file's text against the figures it names.
   const hold = (file, text, [pattern, names]) => {
@@ -509,8 +505,8 @@ function checkFigures() {
       const given = [];
       names.forEach((name, i) => {
         if (name === '-') return given.push(Number(match[i + 1]));
-        const [value, why, rounded] = typeof figures[name] === 'function' ? figures[name](...given)
-          : figures[name];
+        const [value, why, rounded] = typeof known[name] === 'function' ? known[name](...given)
+          : known[name];
         if (!same(match[i + 1], value, rounded)) {
           const said = match[0].replace(/\s+/g, ' ');
           const quoted = said.startsWith('"') ? said : `"${said}"`;
