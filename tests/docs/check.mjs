@@ -430,6 +430,10 @@ function otherFigures() {
     const value = constant(file, pattern);
     return [value, `${command} gives ${what} ${value} by default (${file})`];
   };
+  const [stressCores, stressLoops, stressRounds] = figure('scripts/stress',
+    String.raw`cores=\$\{words\[0\]:-N\} loops=\$\{words\[1\]:-N\} rounds=\$\{words\[2\]:-N\}`);
+  const stress = `scripts/stress --busy runs ${stressRounds} rounds on ${stressCores} cores beside `
+    + `${stressLoops} busy loops by default (scripts/stress)`;
   const frameRate = byDefault('bench/run', 'bench/frame_rate.cpp');
   const instructions = byDefault('bench/run --instructions', 'bench/instructions.cpp');
   return {
@@ -438,6 +442,9 @@ function otherFigures() {
     wideCores: [cores(header[5]), run(5)],
     wideMinutes: [seconds(whole[5]) / 60, run(5), 'rounded'],
     half: (limit) => [limit / 2, `half of ${limit} is ${limit / 2}`],
+    stressCores: [stressCores, stress],
+    stressLoops: [stressLoops, stress],
+    stressRounds: [stressRounds, stress],
     patience: [patience, `xcheck::kPatience is ${patience} s (tests/support/process.h)`],
     benchRounds: frameRate('the rounds', String.raw`argv\[1\]\) : N;`),
     benchSeconds: frameRate('the seconds', String.raw`std::stod\(argv\[2\]\) : N\)`),
@@ -479,6 +486,8 @@ const statements = [
     + String.raw` machine of ${N} busy cores`, '-', 'half', 'busyCores'],
   [String.raw`It takes ${N} minutes there now, and ${N} on ${N} cores`, 'busyMinutes', 'wideMinutes', 'wideCores'],
   [String.raw`${N} s \(\`xcheck::kPatience\`\)`, 'patience'],
+  [String.raw`runs the sanitizer build's tests ${N} times on ${N} cores beside ${N} busy loops`,
+    'stressRounds', 'stressCores', 'stressLoops'],
 ].map(([source, ...names]) => [new RegExp(source.replace(/ /g, String.raw`\s+`), 'gi'), names]);
 
 // What the pages' code blocks say of the commands' defaults.
