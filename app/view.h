@@ -3,8 +3,8 @@
 
 #include <GL/gl.h>
 
-// The 60x60-unit view centred on the origin, with the model-view matrix reset: where every
-// frame starts drawing.
+// The view, centred on the origin, with the model-view matrix reset: where every frame starts
+// drawing.
 inline void setUpView() {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

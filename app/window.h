@@ -3,7 +3,7 @@
 
 #include <GL/glut.h>
 
-// The program's one window: RGBA, double-buffered, with a depth buffer, 400x400 at (100, 100).
+// The program's one window, in a function so that the benchmark's bare loop opens it too.
 inline void openWindow(const char* title) {
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(400, 400);

@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: MIT
-# The tests of a build for another Debian architecture (arm64, i386), which runs here as it is,
-# natively or through qemu-user: the native end-to-end table against its program, with a frame
-# shim built for it too, since the shim goes into the program's process; its Debian package,
-# built by dpkg-buildpackage with its unit tests and checked as the native one is, and on a
-# testbed of its architecture, when asked for; and its hardened build.
+# The tests of a build for another Debian architecture, which runs here as it is, natively or
+# through qemu-user: the native end-to-end table against its program, with a frame shim built for
+# it too, since the shim goes into the program's process; its Debian package, built by
+# dpkg-buildpackage with its unit tests, checked as the native one is but for piuparts (which
+# would need the architecture's testbed, minutes under qemu-user, to install and purge the files
+# that the native package has too), and on that testbed, when asked for; and its hardened build.
 #   hello_glut_cross_tests(ARCH arch [ENVIRONMENT NAME=value...] [COLOURS_SEEN r,g,b/...])
 # COLOURS_SEEN: what this machine's X server shows of the four colours drawn without GLUT, where
 # that is not what was drawn.
@@ -79,7 +80,7 @@ function(hello_glut_cross_tests)
     add_test(NAME ${built} COMMAND ${tests}/package_build_test.sh ${PROJECT_SOURCE_DIR} ${packages} ${arch})
     set_tests_properties(${built} PROPERTIES FIXTURES_SETUP ${arch}_deb TIMEOUT 600)
     set(checks)
-    foreach(check lintian hardening)
+    foreach(check lintian appstream manpage hardening)
         add_test(NAME ${arch}.package.passes_${check}
                  COMMAND ${tests}/package_check_test.sh ${check} ${packages} ${arch})
         list(APPEND checks ${arch}.package.passes_${check})

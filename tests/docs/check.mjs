@@ -4,7 +4,7 @@
 // line for each problem, naming the page and the line, and nothing else.
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
+import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const top = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -178,7 +178,110 @@ function checkArchitectureTable() {
   }
 }
 
+// The layout's table in How it works: a folder's row that names its files names each file
+// directly in it (but CMakeLists.txt, every folder's build), and a folder whose files have rows of
+// their own, as app/ and model/ have, has a row for each. tests/ is the testing page's to describe.
+function checkLayout() {
+  const page = 'docs/design.md';
+  const text = read(page);
+  const start = text.search(/^## Layout$/m);
+  const end = text.slice(start + 1).search(/^## /m);
+  const section = text.slice(start, end < 0 ? undefined : start + 1 + end);
+  const fileRows = new Set();
+  const folderRows = [];
+  for (const { 0: row, index } of section.matchAll(/^\| `.*\|$/gm)) {
+    const [first] = row.split('|').slice(1, -1);
+    // A file is named by its path or by its name alone.
+    const named = new Set([...row.matchAll(/`([^`]+)`/g)].flatMap((m) => [m[1], basename(m[1])]));
+    const where = at(page, text, start + index);
+    for (const [, path] of first.matchAll(/`([^`]+)`/g)) {
+      if (path.endsWith('/')) folderRows.push({ folder: path.slice(0, -1), named, where });
+      else fileRows.add(path);
+    }
+  }
+  const inFolder = (folder) => tracked.filter((f) => dirname(f) === folder
+    && basename(f) !== 'CMakeLists.txt');
+  for (const { folder, named, where } of folderRows.filter((row) => row.folder !== 'tests')) {
+    const files = inFolder(folder);
+    const left = files.filter((f) => !named.has(f) && !named.has(basename(f)));
+    if (left.length === files.length) continue; // a row that describes its files, not names them
+    for (const file of left) problems.push(`${where}: the layout's row for \`${folder}/\` does not name ${file}`);
+  }
+  const described = new Set(folderRows.map((row) => row.folder));
+  const withFileRows = new Set([...fileRows].map(dirname).filter((f) => f !== '.' && !described.has(f)));
+  for (const folder of withFileRows) {
+    for (const file of inFolder(folder).filter((f) => !fileRows.has(f))) {
+      problems.push(`${at(page, text, start)}: the layout has no row for ${file}, as it has for the rest of ${folder}/`);
+    }
+  }
+}
+
+// The options table in Building: each option of CMakeLists.txt, and CTest's BUILD_TESTING, with
+// its default, and in its last column every preset that sets it otherwise ("the architectures'"
+// for those that inherit cross), as CMakePresets.json has them, inheritance and all.
+function checkOptions() {
+  const page = 'docs/building.md';
+  const text = read(page);
+  const truth = (value) => (/^(ON|TRUE|YES|Y|1)$/i.test(String(value?.value ?? value)) ? 'ON' : 'OFF');
+  const defaults = new Map([['BUILD_TESTING', 'ON'], ...[...read('CMakeLists.txt')
+    .matchAll(/^option\((\w+) "[^"]*" (ON|OFF)\)/gm)].map((m) => [m[1], m[2]])]);
+  const all = JSON.parse(read('CMakePresets.json')).configurePresets;
+  const byName = new Map(all.map((p) => [p.name, p]));
+  // A preset's variables: its parents', the first of them last so that it wins, then its own.
+  const variables = (preset) => Object.assign({}, ...[].concat(preset.inherits ?? []).reverse()
+    .map((parent) => variables(byName.get(parent))), preset.cacheVariables ?? {});
+  const shown = all.filter((p) => !p.hidden);
+  const crossNames = all.filter((p) => [].concat(p.inherits ?? []).includes('cross')).map((p) => p.name);
+  const rows = new Map();
+  for (const { 0: row, index } of text.matchAll(/^\| `([A-Z_]+)` \| `(ON|OFF)` \|.*\|$/gm)) {
+    rows.set(row.match(/`([A-Z_]+)`/)[1], { row, where: at(page, text, index) });
+  }
+  const tableAt = at(page, text, text.search(/^## Options$/m));
+  for (const [option, fallback] of defaults) {
+    const found = rows.get(option);
+    if (!found) {
+      problems.push(`${tableAt}: the options table has no row for ${option}`);
+      continue;
+    }
+    const cells = found.row.split('|').slice(1, -1).map((cell) => cell.trim());
+    if (cells[1] !== `\`${fallback}\``) {
+      problems.push(`${found.where}: ${option}'s default is ${fallback} (CMakeLists.txt), not ${cells[1]}`);
+    }
+    const otherwise = shown.filter((p) => option in variables(p) && truth(variables(p)[option]) !== fallback)
+      .map((p) => p.name);
+    const last = cells[cells.length - 1] ?? '';
+    const named = [...last.matchAll(/`([\w-]+)`/g)].map((m) => m[1]).filter((name) => byName.has(name))
+      .concat(/the architectures'/.test(last) ? crossNames : []);
+    const missing = otherwise.filter((name) => !named.includes(name));
+    const extra = named.filter((name) => !otherwise.includes(name));
+    if (missing.length > 0 || extra.length > 0 || cells.length < 4) {
+      problems.push(`${found.where}: ${option} is set otherwise in the presets ${otherwise.join(' ') || '(none)'}`
+        + ` (CMakePresets.json), and its row names ${[...new Set(named)].join(' ') || '(none)'}`);
+    }
+  }
+  for (const [option, { where }] of rows) {
+    if (!defaults.has(option)) problems.push(`${where}: ${option} is no option of CMakeLists.txt`);
+  }
+}
+
+// Contributing says where app/ and model/ branch on what the system has: its Layout section names
+// each file of theirs that has a preprocessor conditional.
+function checkBranches() {
+  const page = 'CONTRIBUTING.md';
+  const text = read(page);
+  const start = text.search(/^## Layout$/m);
+  const section = text.slice(start).split(/\n(?=## )/)[0];
+  for (const file of tracked.filter((f) => /^(app|model)\/.*\.(h|cpp)$/.test(f))) {
+    if (/^\s*#\s*(if|ifdef|ifndef|elif)\b/m.test(read(file)) && !section.includes(`\`${file}\``)) {
+      problems.push(`${at(page, text, start)}: ${file} has a preprocessor conditional, which the layout does not name`);
+    }
+  }
+}
+
 function checkNames() {
+  checkLayout();
+  checkOptions();
+  checkBranches();
   // Build and test presets, in code blocks too.
   for (const page of pages) {
     const text = read(page);
@@ -230,17 +333,18 @@ function checkNames() {
 // The program's own figures, read from its sources, and the frame rate that the frame-rate row
 // holds, read from its test: each with what it is and where it comes from, and whether pages give
 // it rounded.
-function programFigures() {
+// Every match of a pattern in a source, N standing for a number; and the first.
+const figures = (file, pattern) => {
   const number = String.raw`(-?\d+(?:\.\d+)?)f?`;
-  // Every match of a pattern, N standing for a number.
-  const figures = (file, pattern) => {
-    const matches = file ? [...read(file).matchAll(new RegExp(pattern.replace(/N/g, number), 'g'))] : [];
-    if (matches.length === 0) {
-      problems.push(`${file ?? 'tests/'}: no ${pattern} in it, which the pages' check reads`);
-    }
-    return matches.map((match) => match.slice(1).map((v) => (/^-?[\d.]+$/.test(v) ? Number(v) : v)));
-  };
-  const figure = (file, pattern) => figures(file, pattern)[0] ?? [];
+  const matches = file ? [...read(file).matchAll(new RegExp(pattern.replace(/N/g, number), 'g'))] : [];
+  if (matches.length === 0) {
+    problems.push(`${file ?? 'tests/'}: no ${pattern} in it, which the pages' check reads`);
+  }
+  return matches.map((match) => match.slice(1).map((v) => (/^-?[\d.]+$/.test(v) ? Number(v) : v)));
+};
+const figure = (file, pattern) => figures(file, pattern)[0] ?? [];
+
+function programFigures() {
   const [title] = figure('app/main.cpp', String.raw`openWindow\("([^"]+)"\)`);
   const [width, height] = figure('app/window.h', String.raw`glutInitWindowSize\(N, N\)`);
   const [x, y] = figure('app/window.h', String.raw`glutInitWindowPosition\(N, N\)`);
@@ -274,6 +378,8 @@ function programFigures() {
   const gone = `the ship's tail, at y = ${tail}, leaves the view at y = ${up} at ${speed} units/s `
     + '(model/ship.cpp, app/view.h)';
   const held = `the frame-rate row holds frames ${heldMs} ms apart (${heldIn})`;
+  const [runShot] = figure('scripts/run', String.raw`\nshot_after=N`);
+  const [pictureShot] = figure('scripts/make-pictures', String.raw`xvfb-shot \S+ docs/screenshot\.png N`);
   return {
     title: [title, `the window's title is "${title}" (app/main.cpp)`],
     width: [width, size],
@@ -296,6 +402,55 @@ function programFigures() {
     goneAfter: [(up - tail) / speed, gone, 'rounded'],
     heldMs: [heldMs, held],
     heldRate: [1000 / heldMs, held, 'rounded'],
+    runShot: [runShot, `the run command's screenshot is of the window ${runShot} s after it shows (scripts/run)`],
+    pictureShot: [pictureShot, `docs/screenshot.png is of the window ${pictureShot} s after it shows `
+      + '(scripts/make-pictures)'],
+  };
+}
+
+// Figures that pages restate of what is not the program: CI's cost, as the testing page's table
+// has it (made by scripts/ci-times.mjs from whole runs), and the constants of the tests and
+// benchmarks, from their sources.
+function otherFigures() {
+  const page = 'docs/testing.md';
+  const text = read(page);
+  const table = text.slice(text.search(/^### What CI costs$/m)).split(/\n(?=#)/)[0];
+  const header = table.match(/^\| lane \|.*$/m)?.[0].split('|').slice(1, -1) ?? [];
+  const whole = table.match(/^\| the whole run \|.*$/m)?.[0].split('|').slice(1, -1) ?? [];
+  const cores = (cell) => Number(cell?.match(/(\d+) (?:busy )?cores/)?.[1]);
+  const seconds = (cell) => Number(cell?.match(/(\d+) s/)?.[1]);
+  if (!(cores(header[3]) && cores(header[5]) && seconds(whole[3]) && seconds(whole[5]))) {
+    problems.push(`${page}: its table of what CI costs has no columns of N cores' wall time, or no row of the whole run`);
+  }
+  const run = (column) => `a whole CI run takes ${seconds(whole[column])} s on ${cores(header[column])} `
+    + `${column === 3 ? 'busy ' : ''}cores (${page}, what CI costs)`;
+  const constant = (file, pattern) => figure(file, pattern)[0];
+  const patience = constant('tests/support/process.h', String.raw`kPatience\{N\}`);
+  const byDefault = (command, file) => (what, pattern) => {
+    const value = constant(file, pattern);
+    return [value, `${command} gives ${what} ${value} by default (${file})`];
+  };
+  const [stressCores, stressLoops, stressRounds] = figure('scripts/stress',
+    String.raw`cores=\$\{words\[0\]:-N\} loops=\$\{words\[1\]:-N\} rounds=\$\{words\[2\]:-N\}`);
+  const stress = `scripts/stress --busy runs ${stressRounds} rounds on ${stressCores} cores beside `
+    + `${stressLoops} busy loops by default (scripts/stress)`;
+  const frameRate = byDefault('bench/run', 'bench/frame_rate.cpp');
+  const instructions = byDefault('bench/run --instructions', 'bench/instructions.cpp');
+  return {
+    busyCores: [cores(header[3]), run(3)],
+    busyMinutes: [seconds(whole[3]) / 60, run(3), 'rounded'],
+    wideCores: [cores(header[5]), run(5)],
+    wideMinutes: [seconds(whole[5]) / 60, run(5), 'rounded'],
+    half: (limit) => [limit / 2, `half of ${limit} is ${limit / 2}`],
+    stressCores: [stressCores, stress],
+    stressLoops: [stressLoops, stress],
+    stressRounds: [stressRounds, stress],
+    patience: [patience, `xcheck::kPatience is ${patience} s (tests/support/process.h)`],
+    benchRounds: frameRate('the rounds', String.raw`argv\[1\]\) : N;`),
+    benchSeconds: frameRate('the seconds', String.raw`std::stod\(argv\[2\]\) : N\)`),
+    countRounds: instructions('the rounds', String.raw`argv\[1\]\) : N;`),
+    countFrames: instructions('the frames', String.raw`argv\[2\]\) : N;`),
+    countBefore: instructions('the frames before the count', String.raw`argv\[3\]\) : N;`),
   };
 }
 
@@ -325,7 +480,22 @@ const statements = [
   [String.raw`holds frames ${N} ms apart`, 'heldMs'],
   [String.raw`(?<=ms apart )\(${N} frames/s\)`, 'heldRate'],
   [String.raw`at full rate and at ${N} frames/s`, 'heldRate'],
+  [String.raw`screenshot of the window ${N} s after it shows`, 'runShot'],
+  [String.raw`!\[The window, ${N} s after it shows\]`, 'pictureShot'],
+  [String.raw`at ${N} minutes, and a whole run must stay within half of that, ${N} minutes, on a`
+    + String.raw` machine of ${N} busy cores`, '-', 'half', 'busyCores'],
+  [String.raw`It takes ${N} minutes there now, and ${N} on ${N} cores`, 'busyMinutes', 'wideMinutes', 'wideCores'],
+  [String.raw`${N} s \(\`xcheck::kPatience\`\)`, 'patience'],
+  [String.raw`runs the sanitizer build's tests ${N} times on ${N} cores beside ${N} busy loops`,
+    'stressRounds', 'stressCores', 'stressLoops'],
 ].map(([source, ...names]) => [new RegExp(source.replace(/ /g, String.raw`\s+`), 'gi'), names]);
+
+// What the pages' code blocks say of the commands' defaults.
+const commandStatements = [
+  [String.raw`bench/run \[rounds\] \[seconds\] +# default: ${N} rounds of ${N} s`, 'benchRounds', 'benchSeconds'],
+  [String.raw`bench/run --instructions \[rounds\] \[frames\] \[before\] +# default: ${N} rounds of ${N} frames`
+    + String.raw` after ${N}`, 'countRounds', 'countFrames', 'countBefore'],
+].map(([source, ...names]) => [new RegExp(source, 'g'), names]);
 
 // The same figure: exactly, or where it is one that pages round, to as many places as the page
 // gives; a float of the model's to its precision.
@@ -336,8 +506,24 @@ const same = (written, value, rounded) => {
 };
 
 function checkFigures() {
-  const figures = programFigures();
+  const known = { ...programFigures(), ...otherFigures() };
   if (problems.length > 0) return;
+  // Each match of a pattern in a file's text against the figures it names.
+  const hold = (file, text, [pattern, names]) => {
+    for (const match of text.matchAll(pattern)) {
+      const given = [];
+      names.forEach((name, i) => {
+        if (name === '-') return given.push(Number(match[i + 1]));
+        const [value, why, rounded] = typeof known[name] === 'function' ? known[name](...given)
+          : known[name];
+        if (!same(match[i + 1], value, rounded)) {
+          const said = match[0].replace(/\s+/g, ' ');
+          const quoted = said.startsWith('"') ? said : `"${said}"`;
+          problems.push(`${at(file, text, match.index)}: ${quoted}, where ${why}`);
+        }
+      });
+    }
+  };
   // The pages and the shipped files that describe the program: the manual page, the desktop entry
   // and the metadata, the package's description and its test's, and the Windows zip's read-me; of
   // the changelog, what is not yet released, as the releases had the figures of their day.
@@ -346,21 +532,10 @@ function checkFigures() {
   for (const file of files) {
     let text = prose(read(file));
     if (file === 'CHANGELOG.md') text = text.replace(/(?<=^## \[Unreleased\][\s\S]*?)^## [\s\S]*/m, '');
-    for (const [pattern, names] of statements) {
-      for (const match of text.matchAll(pattern)) {
-        const given = [];
-        names.forEach((name, i) => {
-          if (name === '-') return given.push(Number(match[i + 1]));
-          const [value, why, rounded] = typeof figures[name] === 'function' ? figures[name](...given)
-            : figures[name];
-          if (!same(match[i + 1], value, rounded)) {
-            const said = match[0].replace(/\s+/g, ' ');
-            const quoted = said.startsWith('"') ? said : `"${said}"`;
-            problems.push(`${at(file, text, match.index)}: ${quoted}, where ${why}`);
-          }
-        });
-      }
-    }
+    for (const statement of statements) hold(file, text, statement);
+  }
+  for (const page of pages) {
+    for (const statement of commandStatements) hold(page, read(page), statement);
   }
 }
 
