@@ -4,11 +4,11 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -43,24 +43,6 @@ unsigned long wordAt(const XImage& image, int x, int y) {
                     (static_cast<std::ptrdiff_t>(x) * 4),
                 sizeof word);
     return word;
-}
-
-std::string readDisplayNumber(int fd, std::chrono::milliseconds timeout) {
-    std::string number;
-    const auto deadline = Clock::now() + timeout;
-    while (number.empty() || number.back() != '\n') {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        pollfd ready{fd, POLLIN, 0};
-        char c = 0;
-        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0 ||
-            read(fd, &c, 1) != 1) {
-            throw std::runtime_error("Xvfb did not report its display number");
-        }
-        number += c;
-    }
-    number.pop_back();
-    return number;
 }
 
 // The window's children, in stacking order.
@@ -134,33 +116,26 @@ Display* connectTo(const std::string& name, pid_t server) {
 }
 
 VirtualDisplay::VirtualDisplay(const std::string& screen, const std::vector<std::string>& options) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
-        throw std::runtime_error("pipe failed");
+    // HELLO_GLUT_XVFB names another Xvfb, such as one built for the program's architecture.
+    auto environment = environmentWith("DISPLAY", "");
+    if (const char* other = std::getenv("HELLO_GLUT_XVFB")) {
+        setIn(environment, std::string("XVFB=") + other);
     }
-    try {
-        // HELLO_GLUT_XVFB names another Xvfb, such as one built for the program's architecture.
-        const char* other = std::getenv("HELLO_GLUT_XVFB");
-        const std::string xvfb = other != nullptr ? other : "Xvfb";
-        std::vector<std::string> argv{xvfb,        "-displayfd", std::to_string(pipeEnds[1]),
-                                      "-screen",   "0",          screen,
-                                      "-nolisten", "tcp",        "-noreset"};
-        argv.insert(argv.end(), options.begin(), options.end());
-        server_ = std::make_unique<Process>(argv, environmentWith("DISPLAY", ""));
-    } catch (...) {
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        throw;
+    std::vector<std::string> argv{HELLO_GLUT_SOURCE "/scripts/xvfb", screen};
+    argv.insert(argv.end(), options.begin(), options.end());
+    server_ = std::make_unique<Process>(argv, environment);
+    // "N PID" once its server answers display :N.
+    int number = -1;
+    pid_t pid = 0;
+    for (const auto deadline = Clock::now() + std::chrono::seconds(15);
+         std::sscanf(server_->standardOutput().c_str(), "%d %d", &number, &pid) != 2;) {
+        if (Clock::now() > deadline || !server_->running()) {
+            throw std::runtime_error("Xvfb did not start: " + server_->standardError());
+        }
+        std::this_thread::sleep_for(5ms);
     }
-    close(pipeEnds[1]);
-    try {
-        name_ = ":" + readDisplayNumber(pipeEnds[0], std::chrono::seconds(15));
-    } catch (...) {
-        close(pipeEnds[0]);
-        throw std::runtime_error("Xvfb did not start: " + server_->standardError());
-    }
-    close(pipeEnds[0]);
-    connection_ = connectTo(name_, server_->pid());
+    name_ = ":" + std::to_string(number);
+    connection_ = connectTo(name_, pid);
 }
 
 VirtualDisplay::~VirtualDisplay() {
