@@ -139,7 +139,6 @@ protected:
     // so that it stays on screen until the clock moves again.
     xcheck::Image showAt(double seconds, int frames = 2) {
         const std::chrono::milliseconds held(std::lround(seconds * 1000));
-        xcheck::FrameArrivals arrivals(x(), window);
         frameCounter->holdClockAt(held);
         // Once the program's own thread has read it, every frame it begins shows it.
         for (auto deadline = xcheck::Clock::now() + xcheck::kPatience;
@@ -150,10 +149,11 @@ protected:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        // On Windows the program's clock is read in its loop too, before a frame that it then
-        // draws from an earlier reading may reach the server: two frames on, one is of this time.
-        const int drawn = arrivals.waitFor(std::max(frames, 2), xcheck::Clock::now(),
-                                           xcheck::kPatience, program.get());
+        // Of the frames the server takes from now on, one may have been drawn from an earlier
+        // reading (on Windows the program reads its clock in its loop too): two on, one is of
+        // this time.
+        const int drawn = xcheck::waitForRedraws(x(), window, std::max(frames, 2),
+                                                 xcheck::kPatience, program.get());
         EXPECT_EQ(drawn, std::max(frames, 2)) << "no frames showing " << seconds << " s";
         return capture();
     }

@@ -303,11 +303,15 @@ Clock::time_point fromServerTime(Time stamp) {
 } // namespace
 
 FrameArrivals::FrameArrivals(Display* display, Window window) : display_(display), window_(window) {
+    if (ImageByteOrder(display) != nativeByteOrder()) {
+        throw std::runtime_error("the X server's byte order is not ours: its damage events come "
+                                 "without their time stamps");
+    }
     int errorBase = 0;
     if (XDamageQueryExtension(display, &eventBase_, &errorBase) == 0) {
         throw std::runtime_error("the X server has no DAMAGE extension");
     }
-    // An event for each drawing request, with no need to acknowledge the last.
+    // An event for each request that draws, with no need to acknowledge the last.
     damage_ = XDamageCreate(display, window, XDamageReportRawRectangles);
     XSync(display, False);
 }
@@ -317,50 +321,17 @@ FrameArrivals::~FrameArrivals() {
     XSync(display_, False);
 }
 
-int FrameArrivals::read(Clock::time_point after) {
-    int frames = 0;
-    while (XPending(display_) > 0) {
-        XEvent event;
-        XNextEvent(display_, &event);
-        if (event.type != eventBase_ + XDamageNotify) {
-            continue;
-        }
-        const auto& damaged = reinterpret_cast<const XDamageNotifyEvent&>(event);
-        // A request that damages several rectangles sends one event for each, `more` but on the
-        // last.
-        if (damaged.damage != damage_ || damaged.more != False) {
-            continue;
-        }
-        const auto takenAt = fromServerTime(damaged.timestamp);
-        latest_ = takenAt;
-        // Stamped in whole milliseconds: one in the millisecond of `after` may be before it.
-        if (takenAt >= after + std::chrono::milliseconds(1)) {
-            ++frames;
-        }
-    }
-    return frames;
-}
-
-int FrameArrivals::waitFor(int wanted, Clock::time_point after, std::chrono::milliseconds limit,
-                           Process* drawing) {
-    int frames = 0;
-    for (auto deadline = Clock::now() + limit; frames < wanted && Clock::now() < deadline &&
-                                               (drawing == nullptr || drawing->running());) {
-        XSync(display_, False);
-        if (const int more = read(after); more > 0) {
-            frames += more;
-            deadline = Clock::now() + limit;
-        } else {
-            std::this_thread::sleep_for(1ms);
-        }
-    }
-    return std::min(frames, wanted);
-}
-
 std::optional<FrameArrivals::Arrival> FrameArrivals::captureLatest() {
     XGrabServer(display_);
     XSync(display_, False);
-    read(Clock::now());
+    while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        const auto& damaged = reinterpret_cast<const XDamageNotifyEvent&>(event);
+        if (event.type == eventBase_ + XDamageNotify && damaged.damage == damage_) {
+            latest_ = fromServerTime(damaged.timestamp);
+        }
+    }
     std::optional<Arrival> arrival;
     if (latest_) {
         arrival = Arrival{capture(display_, window_), *latest_};
@@ -373,7 +344,34 @@ std::optional<FrameArrivals::Arrival> FrameArrivals::captureLatest() {
 
 int waitForRedraws(Display* display, Window window, int wanted, std::chrono::milliseconds limit,
                    Process* drawing) {
-    return FrameArrivals(display, window).waitFor(wanted, Clock::now(), limit, drawing);
+    int eventBase = 0, errorBase = 0;
+    if (XDamageQueryExtension(display, &eventBase, &errorBase) == 0) {
+        throw std::runtime_error("the X server has no DAMAGE extension");
+    }
+    // An event once the window is damaged, and again only once that has been taken back: each
+    // event a redraw, on a server of either byte order.
+    const Damage damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+    XSync(display, False);
+    int redraws = 0;
+    auto deadline = Clock::now() + limit;
+    while (redraws < wanted && Clock::now() < deadline &&
+           (drawing == nullptr || drawing->running())) {
+        while (redraws < wanted && XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == eventBase + XDamageNotify &&
+                reinterpret_cast<const XDamageNotifyEvent&>(event).damage == damage) {
+                ++redraws;
+                deadline = Clock::now() + limit;
+                XDamageSubtract(display, damage, None, None);
+            }
+        }
+        XFlush(display);
+        std::this_thread::sleep_for(1ms);
+    }
+    XDamageDestroy(display, damage);
+    XSync(display, False);
+    return redraws;
 }
 
 } // namespace xcheck

@@ -94,8 +94,16 @@ bool requestClose(Display* display, Window window);
 // Presses the keys in order and releases them in reverse, with the window focused.
 void pressKeys(Display* display, Window window, const std::vector<std::string>& keysyms);
 
-// The frames that the X server takes for a window, each stamped by the server as it takes it
-// (DAMAGE), from the moment this is made.
+// Waits until the window's contents have been replaced `wanted` times, as the server saw it, and
+// says how many times they were: fewer only if none came for `limit`, which is there
+// for a program that hangs, not to time one that is slow (an emulated one on a busy machine), or
+// if `drawing`, the program that draws them, has ended.
+int waitForRedraws(Display* display, Window window, int wanted,
+                   std::chrono::milliseconds limit = kPatience, Process* drawing = nullptr);
+
+// The frames that the X server takes for a window from the moment this is made, each stamped by
+// the server as it takes it (DAMAGE). A server of another byte order than ours sends no stamp
+// (its swapped events leave it out), so there this throws.
 class FrameArrivals {
 public:
     FrameArrivals(Display* display, Window window);
@@ -104,13 +112,6 @@ public:
     FrameArrivals& operator=(const FrameArrivals&) = delete;
     FrameArrivals(FrameArrivals&&) = delete;
     FrameArrivals& operator=(FrameArrivals&&) = delete;
-
-    // Waits for `wanted` frames that the server takes after `after`, and says how many it took:
-    // fewer only if none came for `limit`, which is there for a program that hangs, not to time
-    // one that is slow (an emulated one on a busy machine), or if `drawing`, the program that
-    // draws them, has ended.
-    int waitFor(int wanted, Clock::time_point after = Clock::now(),
-                std::chrono::milliseconds limit = kPatience, Process* drawing = nullptr);
 
     // The frame that the server took last, captured with the server held, so that no other comes
     // in between, and the moment the server took it; none if it has taken none since the last.
@@ -121,19 +122,11 @@ public:
     std::optional<Arrival> captureLatest();
 
 private:
-    // Reads the events that have come: the frames among them taken after `after`.
-    int read(Clock::time_point after);
-
     Display* display_;
     Window window_;
     unsigned long damage_ = 0;
     int eventBase_ = 0;
-    std::optional<Clock::time_point> latest_; // unread by captureLatest
+    std::optional<Clock::time_point> latest_; // not yet captured
 };
-
-// Waits until the window's contents have been replaced `wanted` times, as the server saw it, and
-// says how many times they were (FrameArrivals::waitFor).
-int waitForRedraws(Display* display, Window window, int wanted,
-                   std::chrono::milliseconds limit = kPatience, Process* drawing = nullptr);
 
 } // namespace xcheck
