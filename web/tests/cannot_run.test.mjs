@@ -153,12 +153,11 @@ for (const row of rows) {
 }
 
 // Run in the page before its scripts: what it shows in each of the browser's frames as it loads,
-// as each changes, and whether its script had been read whole by then.
-function watchLoading(shown) {
+// as each changes, and whether its script, `length` characters, had been read whole by then.
+function watchLoading(shown, length) {
   const seen = (window.__loading = []);
   const look = () => {
-    const script = document.querySelector('main script');
-    const now = { lines: shown().lines, read: script !== null && (script.nextSibling !== null || document.readyState !== 'loading') };
+    const now = { lines: shown().lines, read: document.querySelector('main script')?.text.length === length };
     if (JSON.stringify(now) !== JSON.stringify(seen.at(-1))) seen.push(now);
     window.__work.realFrame(look);
   };
@@ -166,6 +165,7 @@ function watchLoading(shown) {
 }
 
 const loading = 'hello-glut is loading.';
+const scriptLength = /<main>[\s\S]*<script>([\s\S]*?)<\/script>/.exec(readFileSync(join(process.argv[2], 'index.html'), 'utf8'))[1].length;
 const slowRows = [
   { name: 'under its own policy it says no reason, and runs', policy: null, says: web.says.running.status },
   { name: 'under its policy from another build it says the policy blocks its script only once it is read',
@@ -178,7 +178,7 @@ for (const row of slowRows) {
     const link = await web.slowLink(server, 3000);
     server.policy = row.policy;
     try {
-      const tab = await web.open(browsers.get(key), link.url, { more: `(${watchLoading})(${shown});`, server });
+      const tab = await web.open(browsers.get(key), link.url, { more: `(${watchLoading})(${shown}, ${scriptLength});`, server });
       await tab.waitFor((words) => window.__loading.at(-1)?.lines.includes(words), row.says);
       const frames = await tab.evaluate(() => window.__loading);
       console.log(`${engine}, slow link, ${row.name}: ${frames.map(({ lines, read }) => `${read ? 'read' : 'reading'}: "${lines.join('" "')}"`).join('; ')}`);
