@@ -6,11 +6,14 @@ import { createServer, request } from 'node:http';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { PNG } from 'pngjs';
 import { linearRegression } from 'simple-statistics';
+import { serve as serveFolder } from '../serve.mjs';
 import * as drivers from './engines.mjs';
 import { arrowPx, centreX, pixelsPerSecond } from './expected.mjs';
 
-export { serve } from '../serve.mjs';
 export { engines } from './engines.mjs';
+
+// The folder served as web/serve.mjs serves it, each request kept in `served`.
+export const serve = (folder) => serveFolder(folder, { record: true });
 
 // A browser of the engine, for pages from `server`.
 export function launch(engine, server, options = {}) {
