@@ -82,19 +82,20 @@ Module['noWebGL'] = () => {
   webglRefused = true;
   noWebGL();
 };
-// A policy without 'wasm-unsafe-eval' runs this script but lets it run no WebAssembly: an empty
-// module, made first, tells (WebKit refuses the instance, the others the module). The runtime's
-// own attempt then throws, the end of the script, and that error is the one said here.
-try {
-  new WebAssembly.Instance(new WebAssembly.Module(Uint8Array.of(0, 0x61, 0x73, 0x6d, 1, 0, 0, 0)));
-} catch {
-  if (typeof WebAssembly === 'object') {
-    cannot("this site's Content-Security-Policy does not allow WebAssembly.", "the site's policy blocks WebAssembly");
-  } else { // turned off, or never there: the page cannot tell
+// Without WebAssembly, or under a policy without 'wasm-unsafe-eval', which runs this script but
+// lets it run no WebAssembly, the runtime's own start throws, at the end of this script: said
+// here, as the error comes, the browser's words for a policy telling which of the two.
+window.addEventListener('error', (event) => {
+  if (drawing) return;
+  if (typeof WebAssembly !== 'object') { // turned off, or never there: the page cannot tell
     cannot('it needs WebAssembly, which this browser does not offer here.', 'the browser offers no WebAssembly');
+  } else if (/Content.Security.Policy|CSP|unsafe-eval/i.test(event.message)) {
+    cannot("this site's Content-Security-Policy does not allow WebAssembly.", "the site's policy blocks WebAssembly");
+  } else {
+    return;
   }
-  window.addEventListener('error', (event) => event.preventDefault(), { once: true });
-}
+  event.preventDefault();
+}, { once: true });
 
 // Shown larger than its own size in device pixels, as on a dense screen, the canvas is shown
 // through a copy at the screen's resolution in which each of its pixels is a sharp block: an
@@ -121,18 +122,16 @@ function showSharply() {
 }
 new ResizeObserver(showSharply).observe(canvas);
 window.addEventListener('resize', showSharply); // also when the zoom, and so the ratio, changes
-// Each frame is copied right after the program drew it, in the same animation frame. After the
-// first, the window takes the focus, so that q works at once, unless the visitor has put it
-// elsewhere: taken then, not as the script runs, the page is laid out once, for that frame.
+// Each frame is copied right after the program drew it, in the same animation frame. In the
+// second, the window takes the focus, so that q works at once, unless the visitor has put it
+// elsewhere: taken once the first is on the screen, it makes the page be laid out again only
+// then, not before the first frame as well.
 const animationFrame = window.requestAnimationFrame.bind(window);
-let focused = false;
+let frames = 0;
 window.requestAnimationFrame = (callback) =>
   animationFrame((time) => {
     callback(time);
-    if (drawing && !focused) {
-      focused = true;
-      if (document.activeElement === document.body) canvas.focus({ preventScroll: true });
-    }
+    if (drawing && ++frames === 2 && document.activeElement === document.body) canvas.focus({ preventScroll: true });
     if (copying) {
       blocks.imageSmoothingEnabled = false;
       blocks.drawImage(canvas, 0, 0, sharp.width, sharp.height);

@@ -16,7 +16,7 @@ const speed = `${pixelsPerSecond.toFixed(1)} px/s`;
 test(`the page is titled ${title}, has one black ${size} canvas with the focus, loads in one request and says nothing`, async () => {
   server.served.length = 0;
   const tab = await web.open(browser, server.url);
-  await web.frames(tab, 1); // the window takes the focus with its first frame
+  await web.frames(tab, 2); // the window takes the focus with its second frame
   const seen = await tab.evaluate(() => {
     const canvases = [...document.querySelectorAll('canvas')];
     const box = canvases[0].getBoundingClientRect();
@@ -181,7 +181,7 @@ function taller() {
 test("the browser's own keys work at the window, Ctrl+A selecting the page's text, and the program still gets its keys; only the plain keys that would scroll the page do not, typed at the window", async () => {
   const tab = await web.open(browser, server.url, { more: taller });
   await web.untilSaid(tab, web.says.running);
-  await web.frames(tab, 1);
+  await web.frames(tab, 2);
   assert.equal(await tab.evaluate(() => document.activeElement.id), 'canvas');
   const scrolled = () => tab.evaluate(() => window.scrollY);
   for (const keys of [[' '], ['PageDown'], ['ArrowDown'], ['End'], ['Shift', ' ']]) {
