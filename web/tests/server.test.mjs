@@ -40,6 +40,9 @@ function readableServer(into) {
     wanted.push(...Object.keys(JSON.parse(readFileSync(join(modules, name, 'package.json'), 'utf8')).dependencies ?? {}));
   }
   cpSync(script, join(into, 'serve.mjs'));
+  for (const entry of readdirSync(into, { recursive: true, withFileTypes: true })) { // whatever the clone's modes
+    if (!entry.isSymbolicLink()) chmodSync(join(entry.parentPath ?? entry.path, entry.name), entry.isDirectory() ? 0o755 : 0o644);
+  }
   return join(into, 'serve.mjs');
 }
 
@@ -49,6 +52,7 @@ function readableServer(into) {
 let work, site, serveScript, server;
 const heapMB = 16; // the server's, which a few thousand requests kept would fill
 before(async () => {
+  process.umask(0o022); // what it writes here, the server's user reads
   work = mkdtempSync(join(asRoot ? '/tmp' : tmpdir(), 'hello-glut-serve-'));
   chmodSync(work, 0o755);
   site = join(work, 'site');
@@ -63,7 +67,8 @@ before(async () => {
   symlinkSync(join(work, 'secret.txt'), join(site, 'secret.txt'));
   symlinkSync('../site-other', join(site, 'other'));
   symlinkSync('index.html', join(site, 'same.html'));
-  mkdirSync(join(work, 'server'), { mode: 0o755 });
+  mkdirSync(join(work, 'server'));
+  chmodSync(join(work, 'server'), 0o755); // whatever the umask
   serveScript = readableServer(join(work, 'server'));
   // Its own process, started as scripts/web starts it, so that a crash shows as one.
   server = spawn(process.execPath, [serveScript, site, '0'],
