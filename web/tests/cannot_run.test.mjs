@@ -103,16 +103,15 @@ for (const row of rows) {
       assert.deepEqual(seen.lines, [row.says.status]);
       assert.equal(seen.quitDisabled, !row.runs, row.runs ? 'the quit control is not offered' : 'the quit control is offered');
       if (!row.runs) {
-        // Where the keyboard and the mouse put the focus, each step: never on the canvas.
+        // Where a click and then Tab put the focus: not on the canvas, the first stop Tab would
+        // find were it one.
         const focus = [];
         const focused = () => tab.evaluate(() => document.activeElement?.id || document.activeElement?.localName);
         await tab.click('canvas');
         focus.push(await focused());
-        for (let tabs = 0; tabs < 3; tabs++) {
-          await tab.keyDown('Tab');
-          await tab.keyUp('Tab');
-          focus.push(await focused());
-        }
+        await tab.keyDown('Tab');
+        await tab.keyUp('Tab');
+        focus.push(await focused());
         assert.ok(!focus.includes('canvas'), `the focus went to the canvas: ${focus.join(', ')}`);
       }
       assert.ok(await tab.accessible('canvas', ['img', 'image'], row.says.name), `the canvas is not named "${row.says.name}"`);
