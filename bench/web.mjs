@@ -4,7 +4,8 @@
 // own animation frames, and the bytes loaded, for the program's page and for a bare WebGL page
 // that only clears and draws one line (bench/web/index.html), taking turns, with the ratios; and
 // in Chromium, Lighthouse's performance score and the timings it is made of, for each page on a
-// desktop and on a phone: timings of this machine, so figures here and never a test's verdict.
+// desktop and on a phone: timings of this machine, so figures here and never a test's verdict;
+// it ends saying whether the page met its aims, and fails where it did not.
 //   node bench/web.mjs [rounds] [seconds of counting per round] [--engines=a,b] [NAME=FOLDER ...]
 // The engines are chromium, firefox and webkit (default: all three). Each NAME=FOLDER adds
 // another build of the page to the turns, such as one linked without a given option, to show
@@ -17,6 +18,10 @@ import * as web from '../web/tests/browser.mjs';
 import { formFactors, report } from '../web/tests/lighthouse.mjs';
 
 const [rounds = 5, seconds = 2] = process.argv.slice(2, 4).map(Number);
+// The bounds that the page is held to, checked here: the median of the paired ratios of its first
+// lit frame to the bare page's, in each engine, and its bytes in gzip, in all.
+const aims = { firstLitOverBare: 1.15, gzipBytes: 10240 };
+const missed = [];
 const options = process.argv.slice(4);
 const chosen = options.find((option) => option.startsWith('--engines='));
 const engines = chosen ? chosen.slice('--engines='.length).split(',') : web.engines;
@@ -140,6 +145,8 @@ for (const engine of engines) {
   const paired = program.runs.map((run, i) => run.firstLitMs / bare.runs[i].firstLitMs);
   const ratio = spread(paired);
   const [low, high] = ratio.interval;
+  if (ratio.median > aims.firstLitOverBare) missed.push(`${engine}: first lit frame ${ratio.median.toFixed(2)}x the bare page's`);
+  if (total(program, 'gzip') > aims.gzipBytes) missed.push(`${engine}: ${total(program, 'gzip')} bytes in gzip`);
   console.log('first lit frame of hello-glut over the bare page, paired by round: median ' +
               `${ratio.median.toFixed(2)} (95% confidence ${low.toFixed(2)}-${high.toFixed(2)}), middle half ` +
               `${ratio.quartiles.map((q) => q.toFixed(2)).join('-')}, all ${ratio.min.toFixed(2)}-${ratio.max.toFixed(2)}`);
@@ -153,11 +160,14 @@ for (const engine of engines) {
                 `${score === null ? 'none' : Math.round(score * 100)}; ${shown}`);
   }
   if (engine === engines.at(-1)) {
-    console.log('\nthe aims: the first lit frame at most 1.5x the bare page\'s; every one of the ' +
-                'browser\'s frames drawn (1.000); at most 10 KB = 10240 bytes gzip in all');
+    console.log(`\nthe aims: the first lit frame at most ${aims.firstLitOverBare}x the bare page's, the median ` +
+                'paired by round, in each engine; every one of the browser\'s frames drawn (1.000); at most ' +
+                `10 KB = ${aims.gzipBytes} bytes gzip in all`);
     console.log('bytes loaded by hello-glut         raw      gzip');
     for (const { path, raw, gzip } of program.bytes) {
       console.log(`  ${path.padEnd(28)} ${String(raw).padStart(8)}  ${String(gzip).padStart(8)}`);
     }
   }
 }
+console.log(missed.length === 0 ? '\nwithin the aims' : `\nshort of the aims: ${missed.join('; ')}`);
+if (missed.length > 0) process.exitCode = 1;

@@ -63,13 +63,16 @@ mergeInto(LibraryManager.library, {
       return control ? key.toUpperCase().charCodeAt(0) & 0x1f : code;
     },
 
-    // Every key goes to the program; the page's own use of it is cancelled where the key was typed
-    // at the window, except Tab, so that the keyboard can always leave it.
+    // Every key with a character goes to the program, and the browser still does what it does
+    // with it, its shortcuts and Tab alike, as a desktop takes no key from a GLUT window. Only the
+    // page's own scrolling by a plain key typed at the window is cancelled: the window has the key.
+    scrollKeys: [' ', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown', 'Home', 'End'],
     onKeydown: function(event) {
+      if (ABORT) return;
+      const plain = !event.ctrlKey && !event.altKey && !event.metaKey;
+      if (plain && event.target === Module['canvas'] && Glut.scrollKeys.includes(event.key)) event.preventDefault();
       const character = Glut.character(event);
-      if (character === null || !Glut.keyboard || ABORT) return;
-      if (event.target === Module['canvas'] && event.key !== 'Tab') event.preventDefault();
-      Glut.call(Glut.keyboard, character, Glut.pointer[0], Glut.pointer[1]);
+      if (character !== null && Glut.keyboard) Glut.call(Glut.keyboard, character, Glut.pointer[0], Glut.pointer[1]);
     },
 
     onMousemove: function(event) {
@@ -102,8 +105,9 @@ mergeInto(LibraryManager.library, {
   glutInitWindowPosition: function(x, y) {},
 
   // The window is the canvas, drawn on by WebGL with the buffers the display mode asks for: a
-  // single-buffered window keeps what was drawn from one frame to the next. Without WebGL there
-  // is no window, and the program goes no further; the page is told through Module['noWebGL'].
+  // single-buffered window keeps what was drawn from one frame to the next. The page is told
+  // through Module['onWindow']; without WebGL there is no window, and the program goes no
+  // further, which the page is told through Module['noWebGL'].
   glutCreateWindow__deps: ['$Glut', '$FixedFunction'],
   glutCreateWindow: function(title) {
     const canvas = Module['canvas'];
@@ -127,6 +131,7 @@ mergeInto(LibraryManager.library, {
     }
     FixedFunction.makeCurrent(gl);
     Glut.redisplay = true; // a new window is shown, and so drawn
+    Module['onWindow']();
     return 1;
   },
 

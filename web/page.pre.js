@@ -6,14 +6,21 @@ const canvas = document.getElementById('canvas');
 const status = document.getElementById('status');
 const quit = document.getElementById('quit');
 Module['canvas'] = canvas;
-// q works at once, without a click first. Not scrolled to, as it is in view: scrolling would lay
-// the page out now, before the rest of the start.
-canvas.focus({ preventScroll: true });
+
+// The line after this script says that a policy blocked it, which is true only where it never
+// runs: here it is taken out as it is read, before anything can show it.
+new MutationObserver((_, observer) => {
+  const blocked = document.getElementById('blocked');
+  if (blocked) {
+    blocked.remove();
+    observer.disconnect();
+  }
+}).observe(document.querySelector('main'), { childList: true });
 
 // A policy that blocks the page's style leaves the page to the browser's own: said, and the view
-// kept small enough for the line and Quit to stay in view on a small screen.
-const styled = getComputedStyle(document.querySelector('main')).display === 'grid';
-if (!styled) canvas.style.width = canvas.style.height = `min(${canvas.width}px, 100vw - 16px, 100svh - 15em)`;
+// kept small enough for the line and Quit to stay in view on a small screen. A blocked style has
+// no sheet, which tells without laying the page out before its first frame.
+const styled = document.querySelector('style').sheet !== null;
 const aside = styled ? '' : " This site's Content-Security-Policy blocks the page's style.";
 
 // What the page says, in the status line and as the canvas's name, each written only as it
@@ -23,17 +30,20 @@ const say = (words, picture) => {
   if (status.textContent !== words + aside) status.textContent = words + aside;
   if (canvas.getAttribute('aria-label') !== `hello glut: ${picture}`) canvas.setAttribute('aria-label', `hello glut: ${picture}`);
 };
-// Until the program runs, the page says it cannot start and offers no Quit (index.html): so it
-// says that where no script runs. Each way the program can fail to start says why.
+// Until the program has its window, the page offers no Quit and nothing to focus (index.html).
+// Each way the program can fail to start says why.
 const cannot = (why, as) => {
   drawing = false;
   quit.disabled = true;
   say(`hello-glut cannot start: ${why}`, `nothing drawn, as ${as}`);
 };
 const rising = () => say('Press q to quit.', 'a white arrow rising through a black window');
-Module['onRuntimeInitialized'] = () => {
+// The window is made (glut.js): the canvas takes keys, and the focus with its first frame.
+Module['onWindow'] = () => {
   drawing = true;
   quit.disabled = false;
+  canvas.tabIndex = 0;
+  if (!styled) canvas.style.width = canvas.style.height = `min(${canvas.width}px, 100vw - 16px, 100svh - 15em)`;
   rising();
 };
 // What the view shows changed: the arrow, or nothing once it has flown out of the top.
@@ -48,9 +58,11 @@ Module['onExit'] = (code) => {
   canvas.getContext('webgl').clear(0x4000); // GL_COLOR_BUFFER_BIT: no flight left standing
   say(`hello-glut ended with status ${code}. Reload the page to start it again.`,
       `nothing drawn, as the program ended. Reload the page to start it again.`);
-  // Quit, disabled, would leave the focus to the page's body: the word of the end takes it.
-  if (document.activeElement === quit) status.focus();
+  // Quit, disabled, and the window, no longer focusable, would leave the focus to the page's
+  // body: the word of the end takes it.
+  if (document.activeElement === quit || document.activeElement === canvas) status.focus();
   quit.disabled = true;
+  canvas.removeAttribute('tabindex');
 };
 
 // Without WebGL the program gets no window and draws nothing. The browser may say why as it
@@ -70,19 +82,20 @@ Module['noWebGL'] = () => {
   webglRefused = true;
   noWebGL();
 };
-// A policy without 'wasm-unsafe-eval' runs this script but lets it run no WebAssembly: an empty
-// module, made first, tells (WebKit refuses the instance, the others the module). The runtime's
-// own attempt then throws, the end of the script, and that error is the one said here.
-try {
-  new WebAssembly.Instance(new WebAssembly.Module(Uint8Array.of(0, 0x61, 0x73, 0x6d, 1, 0, 0, 0)));
-} catch {
-  if (typeof WebAssembly === 'object') {
-    cannot("this site's Content-Security-Policy does not allow WebAssembly.", "the site's policy blocks WebAssembly");
-  } else { // turned off, or never there: the page cannot tell
+// Without WebAssembly, or under a policy without 'wasm-unsafe-eval', which runs this script but
+// lets it run no WebAssembly, the runtime's own start throws, at the end of this script: said
+// here, as the error comes, the browser's words for a policy telling which of the two.
+window.addEventListener('error', (event) => {
+  if (drawing) return;
+  if (typeof WebAssembly !== 'object') { // turned off, or never there: the page cannot tell
     cannot('it needs WebAssembly, which this browser does not offer here.', 'the browser offers no WebAssembly');
+  } else if (/Content.Security.Policy|CSP|unsafe-eval/i.test(event.message)) {
+    cannot("this site's Content-Security-Policy does not allow WebAssembly.", "the site's policy blocks WebAssembly");
+  } else {
+    return;
   }
-  window.addEventListener('error', (event) => event.preventDefault(), { once: true });
-}
+  event.preventDefault();
+}, { once: true });
 
 // Shown larger than its own size in device pixels, as on a dense screen, the canvas is shown
 // through a copy at the screen's resolution in which each of its pixels is a sharp block: an
@@ -109,11 +122,16 @@ function showSharply() {
 }
 new ResizeObserver(showSharply).observe(canvas);
 window.addEventListener('resize', showSharply); // also when the zoom, and so the ratio, changes
-// Each frame is copied right after the program drew it, in the same animation frame.
+// Each frame is copied right after the program drew it, in the same animation frame. In the
+// second, the window takes the focus, so that q works at once, unless the visitor has put it
+// elsewhere: taken once the first is on the screen, it makes the page be laid out again only
+// then, not before the first frame as well.
 const animationFrame = window.requestAnimationFrame.bind(window);
+let frames = 0;
 window.requestAnimationFrame = (callback) =>
   animationFrame((time) => {
     callback(time);
+    if (drawing && ++frames === 2 && document.activeElement === document.body) canvas.focus({ preventScroll: true });
     if (copying) {
       blocks.imageSmoothingEnabled = false;
       blocks.drawImage(canvas, 0, 0, sharp.width, sharp.height);

@@ -4,42 +4,83 @@
 // big each of its files is as it sends them.
 //   node serve.mjs [FOLDER] [PORT]   (default: build-web/site beside this folder, any free port)
 //   node serve.mjs --sizes FOLDER
-// Its own, not a static-file package's: what it serves is a few files, and the tests need it to
-// put their probe and another policy in a page.
+// The files are served by send and compressed by compression, express's own (pinned in
+// package-lock.json). Around them, only what they leave to their user: the policy, what a link
+// may reach, the request's form and method, the answers' pages, and for the tests a script put in
+// the pages and another policy.
 import { createHash } from 'node:crypto';
-import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
-import { createServer } from 'node:http';
-import { extname, isAbsolute, join, relative, resolve } from 'node:path';
+import { accessSync, constants, cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer, STATUS_CODES } from 'node:http';
+import { tmpdir } from 'node:os';
+import { join, normalize, relative, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
+import compression from 'compression';
 import Negotiator from 'negotiator';
+import send from 'send';
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+// Every answer but a file's is a short page of its own, which loads nothing.
+function pageOf(status, more = {}) {
+  const words = `${status} ${STATUS_CODES[status]}`;
+  const body = `<!doctype html>\n<html lang="en"><meta charset="utf-8"><title>${words}</title><p>${words}</p></html>\n`;
+  const headers = { 'Content-Type': 'text/html; charset=utf-8', 'Content-Length': Buffer.byteLength(body),
+                    'Content-Security-Policy': "default-src 'none'", 'X-Content-Type-Options': 'nosniff', ...more };
+  return { words, body, headers };
+}
+function refuse(response, status, more = {}) {
+  const { body, headers } = pageOf(status, more);
+  for (const name of response.getHeaderNames()) response.removeHeader(name); // a file's, begun
+  response.writeHead(status, headers).end(body);
+}
+// The same, written on the connection, where Node.js has no response to write it with: for a
+// request it could not read, or one for a tunnel (CONNECT).
+function refuseRaw(socket, status, more = {}) {
+  if (!socket.writable) return socket.destroy();
+  const { words, body, headers } = pageOf(status, { ...more, Connection: 'close' });
+  socket.end(`HTTP/1.1 ${words}\r\n${Object.entries(headers).map(([name, value]) => `${name}: ${value}\r\n`).join('')}\r\n${body}`);
+}
 
-// The decoded path that a request asks for, or null when it cannot be read as one.
-function requestedPath(target) {
-  const raw = target.split(/[?#]/, 1)[0];
-  if (!raw.startsWith('/')) return null;
+// The path that the request's target names, in its origin form (/index.html) or its absolute
+// form (http://host/index.html), which a server must take as well (RFC 9112, 3.2.2); else null.
+function targetPath(target) {
+  if (target.startsWith('/')) return target.split('?', 1)[0];
+  if (!/^https?:\/\//i.test(target)) return null;
   try {
-    const path = decodeURIComponent(raw);
-    return path.includes('\0') ? null : path;
+    return new URL(target).pathname;
   } catch {
-    return null; // a malformed escape
+    return null;
   }
 }
 
-// The regular file inside `root` that `path` names, or null.
-function fileFor(root, path) {
-  const file = join(root, path.endsWith('/') ? `${path}index.html` : path);
-  const inside = relative(root, file);
-  if (inside.startsWith('..') || isAbsolute(inside)) return null;
-  return existsSync(file) && statSync(file).isFile() ? file : null;
+// The file that send would serve for `path` in `root`, as it finds it (decoded, normalised, the
+// index of a folder), through every link: null where there is none, or where send refuses it.
+function realFile(root, path) {
+  let decoded;
+  try {
+    decoded = decodeURIComponent(path);
+  } catch {
+    return null;
+  }
+  if (decoded.includes('\0')) return null;
+  const file = join(root, normalize(`.${sep}${decoded}`), decoded.endsWith('/') ? 'index.html' : '');
+  try {
+    return realpathSync(file);
+  } catch (error) {
+    if (error.code === 'EACCES') throw error;
+    return null;
+  }
 }
 
-// The Content-Security-Policy header for a page: `policy`, where the tests give one in place of
-// the page's own (FILE.csp), with the hash of the script that a test put in it let in as well.
+// The policy of a page: `site.policy`, where the tests give one in place of the page's own
+// (FILE.csp), with the hash of the script that a test put in it let in as well.
 function policyFor(site, file) {
-  const own = existsSync(`${file}.csp`) ? readFileSync(`${file}.csp`, 'utf8').trim() : null;
+  if (!file.endsWith('.html')) return null;
+  let own = null;
+  try {
+    own = readFileSync(`${file}.csp`, 'utf8').trim();
+  } catch (error) {
+    if (error.code !== 'ENOENT') throw error;
+  }
   const policy = site.policy ?? own;
   if (policy === null || !site.inject) return policy;
   const hash = `'sha256-${createHash('sha256').update(site.inject).digest('base64')}'`;
@@ -54,76 +95,88 @@ function policyFor(site, file) {
   return directives.join('; ');
 }
 
-// A file's content in gzip, made when a client first takes it and kept while the content, by
-// its entity tag, stays the same: one for each file.
-const gzipped = new Map();
+// gzip alone, the coding the page's size is held to and that Debian's servers send, at its best.
+const compress = compression({ level: 9, threshold: 0 });
 const gzip = (content) => gzipSync(content, { level: 9 });
-function gzipOf(file, tag, content) {
-  if (gzipped.get(file)?.tag !== tag) gzipped.set(file, { tag, gzip: gzip(content) });
-  return gzipped.get(file).gzip;
-}
 
-// Every request gets an answer: 405 for a method other than GET or HEAD, 400 for a path that is
-// no path, 404 for anything that is not a file in the folder, else the file, in gzip where the
-// client takes it. The page keeps its name from one release to the next, so a client may keep
-// it, but asks each time whether it is still the same (no-cache, with an entity tag): 304 if so.
-// `site.inject`, when the tests set it, is a script put at the top of every page's head; a page
-// goes with its policy (policyFor).
-function answer(site, request, response) {
-  const { root } = site;
-  if (request.method !== 'GET' && request.method !== 'HEAD') {
-    response.writeHead(405, { Allow: 'GET, HEAD' }).end();
-    return { path: request.url, status: 405, file: null };
+// Every request gets an answer: 405 for a method other than GET or HEAD, 400 for a target that
+// is no path, 404 for anything that is not a file in the folder, a link out of it too, and 403
+// for one that cannot be read; else the file, in gzip where the client takes it. The page keeps
+// its name from one release to the next, so a client may keep it, but asks each time whether it
+// is still the same (no-cache, with an entity tag of the file and its policy): 304 if so.
+function answer(site, request, response, done) {
+  if (request.method !== 'GET' && request.method !== 'HEAD') return refuse(response, 405, { Allow: 'GET, HEAD' });
+  const path = targetPath(request.url);
+  if (path === null) return refuse(response, 400);
+  const root = site.served;
+  let file, policy;
+  try {
+    file = realFile(root, path);
+    if (file !== null && file !== root && !file.startsWith(`${root}${sep}`)) return refuse(response, 404);
+    policy = file === null ? null : policyFor(site, file);
+  } catch {
+    return refuse(response, 403);
   }
-  const path = requestedPath(request.url);
-  if (path === null) {
-    response.writeHead(400).end();
-    return { path: request.url, status: 400, file: null };
-  }
-  const file = fileFor(root, path);
-  if (file === null) {
-    response.writeHead(404).end();
-    return { path, status: 404, file: null };
-  }
-  const type = types[extname(file)] ?? 'application/octet-stream';
-  let content = readFileSync(file);
-  if (site.inject && type === 'text/html') {
-    content = Buffer.from(content.toString('utf8').replace('<head>', () => `<head><script>${site.inject}</script>`));
-  }
-  // Of the policy too: a client that kept the page under another must not keep that one.
-  const policy = type === 'text/html' ? policyFor(site, file) : null;
-  const tag = `"${createHash('sha256').update(content).update(policy ?? '').digest('hex').slice(0, 32)}"`;
-  const headers = { 'Cache-Control': 'no-cache', 'ETag': tag, 'Vary': 'Accept-Encoding' };
-  if (policy) headers['Content-Security-Policy'] = policy;
-  const known = (request.headers['if-none-match'] ?? '').split(',').map((t) => t.trim().replace(/^W\//, ''));
-  if (known.includes(tag) || known.includes('*')) {
-    response.writeHead(304, headers).end();
-    return { path, status: 304, file };
-  }
-  const compressed = new Negotiator(request).encoding(['gzip']) === 'gzip';
-  const body = compressed ? gzipOf(file, tag, content) : content;
-  response.writeHead(200, {
-    ...headers, 'Content-Type': type, 'Content-Length': body.length,
-    ...(compressed ? { 'Content-Encoding': 'gzip' } : {}),
+  const accepts = new Negotiator(request).encoding(['gzip']) === 'gzip';
+  compress({ method: request.method, headers: { 'accept-encoding': accepts ? 'gzip' : 'identity' } }, response, () => {
+    send(request, path, { root, index: ['index.html'], acceptRanges: false, cacheControl: false, etag: false, lastModified: false })
+      .on('headers', (_, served, stat) => {
+        const tag = createHash('sha256').update(`${stat.size} ${stat.mtimeMs} ${stat.ino} ${policy}`).digest('hex').slice(0, 32);
+        response.setHeader('Cache-Control', 'no-cache');
+        response.setHeader('ETag', `W/"${tag}"`); // weak: the same for the file and its gzip
+        response.setHeader('Vary', 'Accept-Encoding');
+        if (policy) response.setHeader('Content-Security-Policy', policy);
+        done(served);
+      })
+      .on('directory', () => refuse(response, 404))
+      .on('error', (error) => refuse(response, ['EACCES', 'EPERM'].includes(error.code) ? 403 : error.status ?? 500))
+      .pipe(response);
   });
-  response.end(request.method === 'HEAD' ? undefined : body);
-  return { path, status: 200, file };
 }
 
-// Starts serving `folder`, which must hold the built page. `served` lists every request: its
-// path, its status and the file behind it; setting `inject` puts a script in its pages (for a
-// browser that can run none of the tests' own before the page's), and setting `policy` sends
-// that policy with them in place of their own (null: their own again). Fails with a message
-// meant for the user.
-export async function serve(folder, port = 0) {
-  const root = resolve(folder);
-  if (!existsSync(join(root, 'index.html'))) {
+// A copy of the folder, of what can be read in it, with `script` at the top of the head of each
+// page, for the tests.
+function injected(root, script) {
+  const copy = mkdtempSync(join(tmpdir(), 'hello-glut-served-'));
+  const readable = (path) => {
+    try {
+      accessSync(path, constants.R_OK);
+      return true;
+    } catch {
+      return false;
+    }
+  };
+  cpSync(root, copy, { recursive: true, filter: readable });
+  for (const name of readdirSync(copy).filter((entry) => entry.endsWith('.html'))) {
+    const page = readFileSync(join(copy, name), 'utf8');
+    writeFileSync(join(copy, name), page.replace('<head>', () => `<head><script>${script}</script>`));
+  }
+  return realpathSync(copy);
+}
+
+// Starts serving `folder`, which must hold the built page, on `port` (0: any free one). With
+// `record`, for the tests, `served` lists every request: its path, its status and the file
+// behind it. Setting `inject` puts a script in its pages (for a browser that can run none of the
+// tests' own before the page's), and setting `policy` sends that policy with them in place of
+// their own (null: their own again). Fails with a message meant for the user.
+export async function serve(folder, { port = 0, record = false } = {}) {
+  if (!existsSync(join(folder, 'index.html'))) {
     throw new Error(`${folder} holds no index.html: build the page first ` +
                     '(cmake --preset web && cmake --build --preset web)');
   }
+  const root = realpathSync(resolve(folder));
+  const site = { root, served: root, copy: null, inject: null, policy: null };
   const served = [];
-  const site = { root, inject: null, policy: null };
-  const server = createServer((request, response) => served.push(answer(site, request, response)));
+  const server = createServer((request, response) => {
+    let file = null;
+    if (record) response.on('finish', () => served.push({ path: request.url, status: response.statusCode, file }));
+    // The folder's own file, where a copy of it was served.
+    answer(site, request, response, (sent) => (file = site.copy ? join(root, relative(site.copy, sent)) : sent));
+  });
+  // A tunnel is no request for a file: refused, where Node.js would drop the connection.
+  server.on('connect', (request, socket) => refuseRaw(socket, 405, { Allow: 'GET, HEAD' }));
+  server.on('clientError', (error, socket) =>
+    refuseRaw(socket, { HPE_HEADER_OVERFLOW: 431, ERR_HTTP_REQUEST_TIMEOUT: 408 }[error.code] ?? 400));
   await new Promise((ready, failed) => {
     server.once('error', (error) => {
       const inUse = error.code === 'EADDRINUSE';
@@ -132,12 +185,24 @@ export async function serve(folder, port = 0) {
     });
     server.listen(port, '127.0.0.1', ready);
   });
-  const url = `http://127.0.0.1:${server.address().port}/`;
+  const forget = () => {
+    if (site.copy) rmSync(site.copy, { recursive: true, force: true });
+    site.copy = null;
+    site.served = root;
+  };
   return {
-    url, served,
-    set inject(script) { site.inject = script; },
+    url: `http://127.0.0.1:${server.address().port}/`, served,
+    set inject(script) {
+      forget();
+      site.inject = script;
+      if (script) site.served = site.copy = injected(root, script);
+    },
     set policy(policy) { site.policy = policy; },
-    close: () => new Promise((closed) => server.close(closed)),
+    close: () => new Promise((closed) => {
+      forget();
+      server.close(closed);
+      server.closeAllConnections();
+    }),
   };
 }
 
@@ -156,12 +221,12 @@ if (run && process.argv[2] === '--sizes') {
   }
 } else if (run) {
   const folder = process.argv[2] ?? fileURLToPath(new URL('../build-web/site', import.meta.url));
-  const port = Number(process.argv[3] ?? 0);
+  const port = process.argv[3] ?? '0';
   try {
-    if (!Number.isInteger(port) || port < 0 || port > 65535) {
-      throw new Error(`'${process.argv[3]}' is no port: give a number from 0 to 65535`);
+    if (!/^[0-9]+$/.test(port) || Number(port) > 65535) {
+      throw new Error(`'${port}' is no port: give a decimal number from 0 to 65535`);
     }
-    const { url } = await serve(folder, port);
+    const { url } = await serve(folder, { port: Number(port) });
     console.log(`hello-glut in a browser: ${url}  (Ctrl+C stops the server)`);
   } catch (error) {
     console.error(`serve: ${error.message}`);

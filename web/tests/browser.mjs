@@ -2,14 +2,18 @@
 // Serves the browser build on 127.0.0.1, opens it in a browser engine and looks at it as a person
 // would: pictures of the canvas, keys typed at the page, and everything the page says, throws
 // and loads. The engines themselves are in engines.mjs.
+import { createServer, request } from 'node:http';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { PNG } from 'pngjs';
 import { linearRegression } from 'simple-statistics';
+import { serve as serveFolder } from '../serve.mjs';
 import * as drivers from './engines.mjs';
 import { arrowPx, centreX, pixelsPerSecond } from './expected.mjs';
 
-export { serve } from '../serve.mjs';
 export { engines } from './engines.mjs';
+
+// The folder served as web/serve.mjs serves it, each request kept in `served`.
+export const serve = (folder) => serveFolder(folder, { record: true });
 
 // A browser of the engine, for pages from `server`.
 export function launch(engine, server, options = {}) {
@@ -27,6 +31,32 @@ export function open(browser, url,
 }
 
 export const work = (tab) => tab.work();
+
+// `server` behind a slow link: its answers as they are, their headers (the policy among them) at
+// once, their bodies at `bytesPerSecond`, a tenth of a second's worth at a time.
+export async function slowLink(server, bytesPerSecond) {
+  const step = Math.ceil(bytesPerSecond / 10);
+  const link = createServer((asked, answer) => {
+    request(new URL(asked.url, server.url), { method: asked.method, headers: asked.headers }, async (reply) => {
+      answer.writeHead(reply.statusCode, reply.headers);
+      for await (const chunk of reply) {
+        for (let at = 0; at < chunk.length && !answer.destroyed; at += step) {
+          answer.write(chunk.subarray(at, at + step));
+          await sleep(100);
+        }
+      }
+      answer.end();
+    }).end();
+  });
+  await new Promise((ready) => link.listen(0, '127.0.0.1', ready));
+  return {
+    url: `http://127.0.0.1:${link.address().port}/`,
+    close: () => new Promise((closed) => {
+      link.close(closed);
+      link.closeAllConnections();
+    }),
+  };
+}
 
 // What the page says in its status line, and names its canvas, while the program runs, once
 // the arrow has flown out, and after it ended.

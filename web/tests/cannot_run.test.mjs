@@ -3,10 +3,11 @@
 // (a policy of its own from another build, too) or its WebAssembly, without WebAssembly, with
 // WebGL turned off and where WebGL cannot be had. Each time it says why, in words that are true
 // of that browser, in the line under the view and in the canvas's name, shows a blank canvas,
-// runs no frame and offers no Quit; and under a policy that blocks only its style, it runs, and
-// says so. What it says is there once it has loaded: its one script has run by then, or never
-// will. It is in view on a small phone, upright and held sideways, and so is Quit where it is
-// offered.
+// runs no frame, offers no Quit and nothing to focus, by Tab or a click, but its reason; and
+// under a policy that blocks only its style, it runs, and says so. What it says is there once it
+// has loaded: its one script has run by then, or never will. It is in view on a small phone,
+// upright and held sideways, and so is Quit where it is offered. On a slow link it says no reason
+// before that reason is true: none where it runs, and a blocked script's only once it is read.
 //   node cannot_run.test.mjs SITE_DIR [ENGINE]
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -33,9 +34,9 @@ const rows = [
   // The page's inline script and style are not of 'self'. The policy's refusals are seen, as they
   // would be in every other test.
   { name: "under the policy default-src 'self', which blocks its script and its style", policy: "default-src 'self'",
-    refused: true, seen: true, says: scriptBlocked },
+    refused: true, seen: true, shows: '#blocked', says: scriptBlocked },
   { name: 'under its policy from another build, which blocks its script', policy: fromAnotherBuild('script-src'),
-    refused: true, seen: true, says: scriptBlocked },
+    refused: true, seen: true, shows: '#blocked', says: scriptBlocked },
   { name: "under its own policy without 'wasm-unsafe-eval'", policy: ownPolicy.replace(" 'wasm-unsafe-eval'", ''),
     refused: true, says: cannot("this site's Content-Security-Policy does not allow WebAssembly.",
                                 "the site's policy blocks WebAssembly") },
@@ -58,6 +59,17 @@ const rows = [
             name: 'hello glut: a white arrow rising through a black window' } },
 ];
 const screens = [{ width: 320, height: 480 }, { width: 640, height: 360 }];
+
+// What a person sees: the lines that are shown, of the page's three (the loading words are the
+// style's, before the status line has any of its own); and whether Quit is offered.
+function shown() {
+  const text = (line) => line.textContent || getComputedStyle(line, '::before').content.replace(/^none$|^"|"$/g, '');
+  return {
+    lines: [...document.querySelectorAll('#status, #blocked, noscript p')]
+      .filter((line) => line.getClientRects().length > 0).map(text).filter(Boolean),
+    quitDisabled: document.querySelector('#quit')?.disabled,
+  };
+}
 
 let server;
 const browsers = new Map(); // one for each way of launching
@@ -86,15 +98,22 @@ for (const row of rows) {
       const scripts = row.launch?.scripts !== false;
       if (scripts) await web.browserFrames(tab, 10); // time for a frame of the page's, had it asked
       if (row.seen) await tab.waitFor(() => window.__work.said.some((line) => line.startsWith('policy violation')));
-      const seen = await tab.evaluate(() => ({
-        // What a person sees: the line that is shown, of the page's two.
-        shown: [...document.querySelectorAll('#status, noscript p')].filter((line) => line.getClientRects().length > 0)
-          .map((line) => line.textContent),
-        quitDisabled: document.querySelector('#quit').disabled,
-      }));
-      console.log(`${engine} ${row.name}: "${seen.shown.join('" and "')}"`);
-      assert.deepEqual(seen.shown, [row.says.status]);
+      const seen = await tab.evaluate(shown);
+      console.log(`${engine} ${row.name}: "${seen.lines.join('" and "')}"`);
+      assert.deepEqual(seen.lines, [row.says.status]);
       assert.equal(seen.quitDisabled, !row.runs, row.runs ? 'the quit control is not offered' : 'the quit control is offered');
+      if (!row.runs) {
+        // Where a click and then Tab put the focus: not on the canvas, the first stop Tab would
+        // find were it one.
+        const focus = [];
+        const focused = () => tab.evaluate(() => document.activeElement?.id || document.activeElement?.localName);
+        await tab.click('canvas');
+        focus.push(await focused());
+        await tab.keyDown('Tab');
+        await tab.keyUp('Tab');
+        focus.push(await focused());
+        assert.ok(!focus.includes('canvas'), `the focus went to the canvas: ${focus.join(', ')}`);
+      }
       assert.ok(await tab.accessible('canvas', ['img', 'image'], row.says.name), `the canvas is not named "${row.says.name}"`);
       const { image } = await web.capture(tab);
       if (row.runs) {
@@ -128,6 +147,50 @@ for (const row of rows) {
       await tab.close();
     } finally {
       server.policy = null;
+    }
+  });
+}
+
+// Run in the page before its scripts: what it shows in each of the browser's frames as it loads,
+// as each changes, and whether its script, `length` characters, had been read whole by then.
+function watchLoading(shown, length) {
+  const seen = (window.__loading = []);
+  const look = () => {
+    const now = { lines: shown().lines, read: document.querySelector('main script')?.text.length === length };
+    if (JSON.stringify(now) !== JSON.stringify(seen.at(-1))) seen.push(now);
+    window.__work.realFrame(look);
+  };
+  window.__work.realFrame(look);
+}
+
+const loading = 'hello-glut is loading.';
+const scriptLength = /<main>[\s\S]*<script>([\s\S]*?)<\/script>/.exec(readFileSync(join(process.argv[2], 'index.html'), 'utf8'))[1].length;
+const slowRows = [
+  { name: 'under its own policy it says no reason, and runs', policy: null, says: web.says.running.status },
+  { name: 'under its policy from another build it says the policy blocks its script only once it is read',
+    policy: fromAnotherBuild('script-src'), says: scriptBlocked.status },
+];
+for (const row of slowRows) {
+  test(`on a slow link, 3 KB/s, ${row.name}; until then it says it is loading`, async () => {
+    const key = JSON.stringify({});
+    if (!browsers.has(key)) browsers.set(key, await web.launch(engine, server));
+    const link = await web.slowLink(server, 3000);
+    server.policy = row.policy;
+    try {
+      const tab = await web.open(browsers.get(key), link.url, { more: `(${watchLoading})(${shown}, ${scriptLength});`, server });
+      await tab.waitFor((words) => window.__loading.at(-1)?.lines.includes(words), row.says);
+      const frames = await tab.evaluate(() => window.__loading);
+      console.log(`${engine}, slow link, ${row.name}: ${frames.map(({ lines, read }) => `${read ? 'read' : 'reading'}: "${lines.join('" "')}"`).join('; ')}`);
+      assert.ok(frames.some(({ read }) => !read), 'no frame was shown before the script was read');
+      // Before the script is read, the loading words alone; once it is, no reason but the row's.
+      for (const { lines, read } of frames) {
+        const untrue = lines.filter((line) => (read ? line.startsWith('hello-glut cannot start') && line !== row.says : line !== loading));
+        assert.deepEqual(untrue, [], `${read ? 'once' : 'before'} the script was read`);
+      }
+      await tab.close();
+    } finally {
+      server.policy = null;
+      await link.close();
     }
   });
 }

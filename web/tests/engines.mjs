@@ -190,6 +190,13 @@ class PuppeteerTab extends Tab {
     await this.page.tap(selector);
   }
 
+  // At the element's middle, found as box() finds it: puppeteer's own click first runs a script
+  // of its own in the page, which never returns in a Firefox with scripts off.
+  async click(selector) {
+    const { x, y, width, height } = await this.box(selector);
+    await this.page.mouse.click(x + width / 2, y + height / 2);
+  }
+
   // The page's viewport at another size, as puppeteer's setViewport takes it.
   canResize() {
     return true;
@@ -294,7 +301,8 @@ const { Builder, By, Key } = webdriver;
 // The tests' key names, as WebDriver spells them.
 const webdriverKeys = {
   Shift: Key.SHIFT, Control: Key.CONTROL, Escape: Key.ESCAPE, Enter: Key.ENTER, Tab: Key.TAB,
-  F1: Key.F1, ArrowUp: Key.ARROW_UP, ' ': Key.SPACE, KeyQ: 'q',
+  F1: Key.F1, ArrowUp: Key.ARROW_UP, ArrowDown: Key.ARROW_DOWN, PageDown: Key.PAGE_DOWN, End: Key.END,
+  ' ': Key.SPACE, KeyQ: 'q',
 };
 
 class WebDriverTab extends Tab {
@@ -354,6 +362,10 @@ class WebDriverTab extends Tab {
     const actions = this.session.actions({ async: true });
     actions.insert(finger, finger.move({ origin: element }), finger.press(), finger.release());
     await actions.perform();
+  }
+
+  async click(selector) {
+    await (await this.session.findElement(By.css(selector))).click();
   }
 
   async accessible(selector, roles, name = null) {

@@ -16,6 +16,7 @@ const speed = `${pixelsPerSecond.toFixed(1)} px/s`;
 test(`the page is titled ${title}, has one black ${size} canvas with the focus, loads in one request and says nothing`, async () => {
   server.served.length = 0;
   const tab = await web.open(browser, server.url);
+  await web.frames(tab, 2); // the window takes the focus with its second frame
   const seen = await tab.evaluate(() => {
     const canvases = [...document.querySelectorAll('canvas')];
     const box = canvases[0].getBoundingClientRect();
@@ -155,6 +156,7 @@ test('keys other than q change nothing: the ship flies on as if they never came;
   await type(tab, ['q']);
   await web.untilSaid(tab, web.says.ended);
   assert.deepEqual(await web.saying(tab), web.says.ended);
+  await web.browserFrames(tab, 2); // the cleared view on the screen, which a capture may take late
   assert.equal(web.litRegion((await web.capture(tab)).image).count, 0, 'the flight is still shown after the end');
   // What the runtime had already queued when q came may still land, and finds nothing to do.
   await web.browserFrames(tab, 2);
@@ -162,6 +164,43 @@ test('keys other than q change nothing: the ship flies on as if they never came;
   await type(tab, ['q']);
   await web.browserFrames(tab, 60);
   assert.deepEqual(await web.work(tab), ended, 'frames or timers ran after the end');
+  assert.deepEqual(await tab.problems(server.url), []);
+  await tab.close();
+});
+
+// The page made taller than the screen, as a longer page around it would be, with a line under it.
+function taller() {
+  document.addEventListener('DOMContentLoaded', () => {
+    const below = document.createElement('p');
+    below.textContent = 'below the page';
+    below.style.height = '3000px';
+    document.body.append(below);
+  });
+}
+
+test("the browser's own keys work at the window, Ctrl+A selecting the page's text, and the program still gets its keys; only the plain keys that would scroll the page do not, typed at the window", async () => {
+  const tab = await web.open(browser, server.url, { more: taller });
+  await web.untilSaid(tab, web.says.running);
+  await web.frames(tab, 2);
+  assert.equal(await tab.evaluate(() => document.activeElement.id), 'canvas');
+  const scrolled = () => tab.evaluate(() => window.scrollY);
+  for (const keys of [[' '], ['PageDown'], ['ArrowDown'], ['End'], ['Shift', ' ']]) {
+    await type(tab, keys);
+    await web.browserFrames(tab, 10); // a scroll would have begun
+    assert.equal(await scrolled(), 0, `${keys.join('+')} at the window scrolled the page`);
+  }
+  await type(tab, ['Control', 'a']);
+  await web.browserFrames(tab, 2);
+  const selected = await tab.evaluate(() => String(window.getSelection()));
+  assert.match(selected, /hello glut[\s\S]*Press q to quit[\s\S]*below the page/, "Ctrl+A selected not the page's text");
+  assert.equal(await status(tab), web.says.running.status);
+
+  // Elsewhere than at the window the same key scrolls, as the page's own: so the test sees a scroll.
+  await tab.click('h1');
+  await type(tab, [' ']);
+  await tab.waitFor(() => window.scrollY > 0);
+  await type(tab, ['q']); // heard wherever the focus is, as before
+  await web.untilSaid(tab, web.says.ended);
   assert.deepEqual(await tab.problems(server.url), []);
   await tab.close();
 });

@@ -4,8 +4,9 @@
 // test's port, folder and policy line in place of the page's (the places it tells a host to fill
 // in), and its commands (a2enmod, a2ensite) run as it gives them, but for sudo. Each server sends
 // the page with its policy and Cache-Control: no-cache, in gzip with Vary to a client that takes
-// it, and the page runs under it in Chromium: whose probe needs nothing of the server, so the page
-// is served as it stands. Each server is the test's own: a copy of Debian's stock configuration,
+// it, and 304 to a second visit that asks with the entity tag of the first; and the page runs
+// under it in Chromium: whose probe needs nothing of the server, so the page is served as it
+// stands. Each server is the test's own: a copy of Debian's stock configuration,
 // on a loopback port of its own, started here and stopped after, as root or as a normal user;
 // and the page is served from a copy in a folder anyone may read, as one that drops to www-data
 // must.
@@ -14,7 +15,7 @@ import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { chmodSync, cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, symlinkSync,
-  writeFileSync } from 'node:fs';
+  utimesSync, writeFileSync } from 'node:fs';
 import { request } from 'node:http';
 import { createServer } from 'node:net';
 import { tmpdir, userInfo } from 'node:os';
@@ -68,12 +69,17 @@ after(async () => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
-// A folder of `files` for a server to serve, that anyone may read.
+// A folder of `files` for a server to serve, that anyone may read, copied there a day ago: not
+// in the last second, in which Apache gives a file's entity tag as a weak one.
 function folderOf(name, files) {
   const folder = join(work, name);
   mkdirSync(folder, { mode: 0o755 });
   chmodSync(folder, 0o755);
-  for (const [file, content] of Object.entries(files)) writeFileSync(join(folder, file), content, { mode: 0o644 });
+  const dayAgo = Date.now() / 1000 - 86400;
+  for (const [file, content] of Object.entries(files)) {
+    writeFileSync(join(folder, file), content, { mode: 0o644 });
+    utimesSync(join(folder, file), dayAgo, dayAgo);
+  }
   return folder;
 }
 
@@ -86,10 +92,11 @@ async function freePort() {
   return port;
 }
 
-// GET `url` as a client that takes gzip or not: status, headers, and the bytes as they came.
-function get(url, gzip) {
+// GET `url` as a client that takes gzip or not, with `more` headers: status, headers, and the
+// bytes as they came.
+function get(url, gzip, more = {}) {
   return new Promise((resolve, reject) => {
-    request(url, { headers: gzip ? { 'Accept-Encoding': 'gzip' } : {} }, (response) => {
+    request(url, { headers: { ...(gzip ? { 'Accept-Encoding': 'gzip' } : {}), ...more } }, (response) => {
       const chunks = [];
       response.on('data', (chunk) => chunks.push(chunk));
       response.on('end', () => resolve({ status: response.statusCode, headers: response.headers, body: Buffer.concat(chunks) }));
@@ -144,6 +151,11 @@ async function assertServes(url) {
     assert.equal(reply.headers['content-encoding'], gzip ? 'gzip' : undefined, as);
     if (gzip) assert.match(reply.headers.vary ?? '', /accept-encoding/i, `no Vary ${as}`);
     assert.ok((gzip ? gunzipSync(reply.body) : reply.body).equals(page), `another page ${as}`);
+    // A second visit, which asks whether the page it kept is still the page: it is not sent again.
+    assert.ok(reply.headers.etag, `no entity tag ${as}`);
+    const again = await get(url, gzip, { 'If-None-Match': reply.headers.etag });
+    assert.equal(again.status, 304, `a second visit ${as}, with ${reply.headers.etag}`);
+    assert.equal(again.body.length, 0, `a body with the 304 ${as}`);
   }
   const tab = await web.open(browser, url);
   await web.untilSaid(tab, web.says.running);
@@ -166,7 +178,7 @@ function copyOf(stock, changes = []) {
   return conf;
 }
 
-test('nginx with the site of docs/browser.md sends the page with its policy, no-cache, and gzip with Vary, and the page runs', async () => {
+test('nginx with the site of docs/browser.md sends the page with its policy, no-cache, and gzip with Vary, 304 to a second visit, and the page runs', async () => {
   const folder = folderOf('nginx-site', { 'index.html': page });
   for (const dir of ['log', 'temp']) mkdirSync(join(work, dir), { recursive: true });
   const log = join(work, 'log', 'error.log');
@@ -189,7 +201,7 @@ test('nginx with the site of docs/browser.md sends the page with its policy, no-
   await assertServes(`http://127.0.0.1:${port}/`);
 });
 
-test('Apache with the site of docs/browser.md, and with its .htaccess, sends the page with its policy, no-cache, and gzip with Vary, and the page runs', async () => {
+test('Apache with the site of docs/browser.md, and with its .htaccess, sends the page with its policy, no-cache, and gzip with Vary, 304 to a second visit, and the page runs', async () => {
   const folder = folderOf('apache-site', { 'index.html': page });
   const htaccessFolder = folderOf('apache-htaccess', { 'index.html': page, '.htaccess': filled(htaccess, {}) });
   const conf = join(work, 'apache2');

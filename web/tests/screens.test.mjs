@@ -118,6 +118,7 @@ for (const [name, viewport] of [['a 400x500 window', { width: 400, height: 500 }
 for (const [key, name] of [['Enter', 'Enter'], [' ', 'Space']]) {
   test(`Tab reaches the quit control, and ${name} there ends it with status 0, the focus on that word; other keys there do not`, async () => {
     const tab = await web.open(browser, server.url);
+    await web.frames(tab, 2); // the window has taken the focus, with its second frame
     await press(tab, 'Tab');
     assert.equal(await tab.evaluate(() => document.activeElement.id), 'quit');
     const before = await web.work(tab);
@@ -159,6 +160,7 @@ function ringSeen(unfocused, picture, ratio) {
 
 test('the focus is seen: a ring around the view, and around Quit, as the keyboard moves it there and back', async () => {
   const tab = await web.open(browser, server.url);
+  await web.frames(tab, 2); // the window has taken the focus, with its second frame
   const { ratio } = await tab.box('canvas');
   const around = async (selector) => (await web.capture(tab, { selector, margin: ringBand })).image;
   const move = async (...keys) => {
