@@ -9,8 +9,6 @@ const emscripten = Object.fromEntries(['Module', 'ABORT', 'ExitStatus', 'err', '
   'UTF8ToString', 'Glut', 'FixedFunction'].map((name) => [name, 'readonly']));
 
 export default [
-  // Its top-level `status` shadows the window's own (no-redeclare): out until that is renamed.
-  { ignores: ['web/page.pre.js'] },
   js.configs.recommended,
   {
     files: ['**/*.mjs'],

@@ -3,7 +3,7 @@
 // end are said in the status line and in the canvas's name, and the page's quit control types q
 // at it. The runtime reads these by name, so they are set by name, past the minifier.
 const canvas = document.getElementById('canvas');
-const status = document.getElementById('status');
+const statusLine = document.getElementById('status');
 const quit = document.getElementById('quit');
 Module['canvas'] = canvas;
 
@@ -27,7 +27,7 @@ const aside = styled ? '' : " This site's Content-Security-Policy blocks the pag
 // changes: a screen reader hears each change once, not every frame.
 let drawing = false;
 const say = (words, picture) => {
-  if (status.textContent !== words + aside) status.textContent = words + aside;
+  if (statusLine.textContent !== words + aside) statusLine.textContent = words + aside;
   if (canvas.getAttribute('aria-label') !== `hello glut: ${picture}`) canvas.setAttribute('aria-label', `hello glut: ${picture}`);
 };
 // Until the program has its window, the page offers no Quit and nothing to focus (index.html).
@@ -60,7 +60,7 @@ Module['onExit'] = (code) => {
       `nothing drawn, as the program ended. Reload the page to start it again.`);
   // Quit, disabled, and the window, no longer focusable, would leave the focus to the page's
   // body: the word of the end takes it.
-  if (document.activeElement === quit || document.activeElement === canvas) status.focus();
+  if (document.activeElement === quit || document.activeElement === canvas) statusLine.focus();
   quit.disabled = true;
   canvas.removeAttribute('tabindex');
 };
@@ -127,11 +127,11 @@ window.addEventListener('resize', showSharply); // also when the zoom, and so th
 // elsewhere: taken once the first is on the screen, it makes the page be laid out again only
 // then, not before the first frame as well.
 const animationFrame = window.requestAnimationFrame.bind(window);
-let frames = 0;
+let framesDrawn = 0;
 window.requestAnimationFrame = (callback) =>
   animationFrame((time) => {
     callback(time);
-    if (drawing && ++frames === 2 && document.activeElement === document.body) canvas.focus({ preventScroll: true });
+    if (drawing && ++framesDrawn === 2 && document.activeElement === document.body) canvas.focus({ preventScroll: true });
     if (copying) {
       blocks.imageSmoothingEnabled = false;
       blocks.drawImage(canvas, 0, 0, sharp.width, sharp.height);
