@@ -289,6 +289,21 @@ void pressKeys(Display* display, Window window, const std::vector<std::string>& 
 
 namespace {
 
+// Takes the events of `damage` that have come, unread.
+void dropEventsOf(Display* display, Damage damage, int eventBase) {
+    struct Of {
+        Damage damage;
+        int type;
+    } of{damage, eventBase + XDamageNotify};
+    const auto isOf = [](Display* /*display*/, XEvent* event, XPointer arg) -> Bool {
+        const auto& wanted = *reinterpret_cast<const Of*>(arg);
+        return event->type == wanted.type &&
+               reinterpret_cast<const XDamageNotifyEvent*>(event)->damage == wanted.damage;
+    };
+    XEvent event;
+    while (XCheckIfEvent(display, &event, isOf, reinterpret_cast<XPointer>(&of)) != 0) {}
+}
+
 // The X server's clock, which stamps its events, is CLOCK_MONOTONIC in milliseconds, as
 // steady_clock is, in 32 bits.
 Clock::time_point fromServerTime(Time stamp) {
@@ -311,9 +326,11 @@ FrameArrivals::FrameArrivals(Display* display, Window window) : display_(display
     if (XDamageQueryExtension(display, &eventBase_, &errorBase) == 0) {
         throw std::runtime_error("the X server has no DAMAGE extension");
     }
-    // An event for each request that draws, with no need to acknowledge the last.
+    // An event for each request that draws, with no need to acknowledge the last; and one as the
+    // damage is made, of the whole window, which is no frame.
     damage_ = XDamageCreate(display, window, XDamageReportRawRectangles);
     XSync(display, False);
+    dropEventsOf(display, damage_, eventBase_);
 }
 
 FrameArrivals::~FrameArrivals() {
@@ -349,9 +366,12 @@ int waitForRedraws(Display* display, Window window, int wanted, std::chrono::mil
         throw std::runtime_error("the X server has no DAMAGE extension");
     }
     // An event once the window is damaged, and again only once that has been taken back: each
-    // event a redraw, on a server of either byte order.
+    // event a redraw, on a server of either byte order. The server reports the whole window as
+    // damaged as the damage is made: that one is taken back unseen.
     const Damage damage = XDamageCreate(display, window, XDamageReportNonEmpty);
     XSync(display, False);
+    dropEventsOf(display, damage, eventBase);
+    XDamageSubtract(display, damage, None, None);
     int redraws = 0;
     auto deadline = Clock::now() + limit;
     while (redraws < wanted && Clock::now() < deadline &&
