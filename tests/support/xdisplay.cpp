@@ -289,19 +289,18 @@ void pressKeys(Display* display, Window window, const std::vector<std::string>& 
 
 namespace {
 
-// Takes the events of `damage` that have come, unread.
+// Takes the events of `damage` that have come, unread, and leaves the others.
 void dropEventsOf(Display* display, Damage damage, int eventBase) {
-    struct Of {
-        Damage damage;
-        int type;
-    } of{damage, eventBase + XDamageNotify};
-    const auto isOf = [](Display* /*display*/, XEvent* event, XPointer arg) -> Bool {
-        const auto& wanted = *reinterpret_cast<const Of*>(arg);
-        return event->type == wanted.type &&
-               reinterpret_cast<const XDamageNotifyEvent*>(event)->damage == wanted.damage;
-    };
+    std::vector<XEvent> others;
     XEvent event;
-    while (XCheckIfEvent(display, &event, isOf, reinterpret_cast<XPointer>(&of)) != 0) {}
+    while (XCheckTypedEvent(display, eventBase + XDamageNotify, &event) != 0) {
+        if (reinterpret_cast<const XDamageNotifyEvent&>(event).damage != damage) {
+            others.push_back(event);
+        }
+    }
+    for (auto other = others.rbegin(); other != others.rend(); ++other) {
+        XPutBackEvent(display, &*other);
+    }
 }
 
 // The X server's clock, which stamps its events, is CLOCK_MONOTONIC in milliseconds, as
