@@ -135,8 +135,8 @@ protected:
     xcheck::Image capture() const { return xcheck::capture(x(), window); }
 
     // Holds the program's clock `seconds` past its start, and captures the window once the
-    // program has drawn `frames` frames from that time on. A frame stands still on a held clock,
-    // so that it stays on screen until the clock moves again.
+    // program has drawn `frames` frames (two or more) from that time on. A frame stands still on
+    // a held clock, so that it stays on screen until the clock moves again.
     xcheck::Image showAt(double seconds, int frames = 2) {
         const std::chrono::milliseconds held(std::lround(seconds * 1000));
         frameCounter->holdClockAt(held);
@@ -152,9 +152,9 @@ protected:
         // Of the frames the server takes from now on, one may have been drawn from an earlier
         // reading (on Windows the program reads its clock in its loop too): two on, one is of
         // this time.
-        const int drawn = xcheck::waitForRedraws(x(), window, std::max(frames, 2),
-                                                 xcheck::kPatience, program.get());
-        EXPECT_EQ(drawn, std::max(frames, 2)) << "no frames showing " << seconds << " s";
+        EXPECT_EQ(xcheck::waitForRedraws(x(), window, frames, xcheck::kPatience, program.get()),
+                  frames)
+            << "no frames showing " << seconds << " s";
         return capture();
     }
 
