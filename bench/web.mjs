@@ -17,12 +17,21 @@ import { gzipSync } from 'node:zlib';
 import * as web from '../web/tests/browser.mjs';
 import { formFactors, report } from '../web/tests/lighthouse.mjs';
 
-const [rounds = 5, seconds = 2] = process.argv.slice(2, 4).map(Number);
+// The words in any order: the counts by their place among the numbers, each optional from the last.
+const words = process.argv.slice(2);
+const counts = words.filter((word) => /^\d+(\.\d+)?$/.test(word)).map(Number);
+const options = words.filter((word) => !/^\d+(\.\d+)?$/.test(word));
+const usage = 'usage: node bench/web.mjs [rounds] [seconds] [--engines=a,b] [NAME=FOLDER ...]';
+const unknown = options.find((word) => !word.startsWith('--engines=') && !/^[^=-][^=]*=./.test(word));
+if (counts.length > 2 || unknown) {
+  console.error(`bench/web.mjs: ${unknown ? `no such word: ${unknown}` : 'two counts at most'}\n${usage}`);
+  process.exit(2);
+}
+const [rounds = 5, seconds = 2] = counts;
 // The bounds that the page is held to, checked here: the median of the paired ratios of its first
 // lit frame to the bare page's, in each engine, and its bytes in gzip, in all.
 const aims = { firstLitOverBare: 1.15, gzipBytes: 10240 };
 const missed = [];
-const options = process.argv.slice(4);
 const chosen = options.find((option) => option.startsWith('--engines='));
 const engines = chosen ? chosen.slice('--engines='.length).split(',') : web.engines;
 const here = (path) => fileURLToPath(new URL(path, import.meta.url));
