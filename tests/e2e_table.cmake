@@ -20,6 +20,9 @@ function(hello_glut_native_tests)
     gtest_discover_tests(${runner} TEST_PREFIX ${tests_PREFIX} DISCOVERY_MODE PRE_TEST
                          TEST_LIST ${runner}_tests
                          PROPERTIES LABELS ${tests_LABEL} TIMEOUT 90 RUN_SERIAL TRUE)
+    # A binary that the native build did not make fails the run, not vanishes from it.
+    add_test(NAME ${tests_PREFIX}${tests_BINARY}_is_built COMMAND ${runner} --gtest_list_tests)
+    set_tests_properties(${tests_PREFIX}${tests_BINARY}_is_built PROPERTIES LABELS ${tests_LABEL})
     # Lists as properties of the tests, set once they are found.
     set(more "ENVIRONMENT [==[${tests_ENVIRONMENT}]==]")
     if(tests_FIXTURES)

@@ -62,7 +62,7 @@ const cmakeFiles = tracked.filter((f) => /(CMakeLists\.txt|\.cmake)$/.test(f)).m
 const labels = new Set([
   ...[...cmakeFiles.matchAll(/LABELS\s+"?([a-z0-9_;]+)"?/g)].flatMap((m) => m[1].split(';')),
   ...[...cmakeFiles.matchAll(/\bLABEL\s+([a-z0-9_]+)/g)].map((m) => m[1]),
-  ...[...cmakeFiles.matchAll(/program_test\(\w+\s+(\w+)/g)].map((m) => m[1]),
+  ...[...cmakeFiles.matchAll(/\b(?:program_test|discover_tests|label_binary)\(\w+\s+(\w+)/g)].map((m) => m[1]),
   ...architectures,
 ]);
 const setupTasks = new Set([...read('scripts/setup').matchAll(/^\s+\[([a-z0-9-]+)\]=/gm)]
