@@ -450,10 +450,13 @@ class WebDriverBrowser {
   // Sizes the window so that the page's viewport is `width` x `height`: the window's frame and
   // bars are what it has beyond the viewport it gives.
   async fit({ width, height }) {
+    const inner = () => this.session.executeScript('return [innerWidth, innerHeight]');
+    let [innerWidth, innerHeight] = await inner();
+    if (innerWidth === width && innerHeight === height) return;
     let outer = { width, height };
     for (let tries = 0; tries < 3; tries++) {
       await this.resize(outer);
-      const [innerWidth, innerHeight] = await this.session.executeScript('return [innerWidth, innerHeight]');
+      [innerWidth, innerHeight] = await inner();
       if (innerWidth === width && innerHeight === height) return;
       outer = { width: outer.width + width - innerWidth, height: outer.height + height - innerHeight };
       if (outer.width <= 0 || outer.height <= 0) {
