@@ -188,9 +188,10 @@ for (const row of slowRows) {
       const frames = await tab.evaluate(() => window.__loading);
       console.log(`${engine}, slow link, ${row.name}: ${frames.map(({ lines, read }) => `${read ? 'read' : 'reading'}: "${lines.join('" "')}"`).join('; ')}`);
       assert.ok(frames.some(({ read }) => !read), 'no frame was shown before the script was read');
-      // Before the script is read, the loading words alone; once it is, no reason but the row's.
+      // Before the script is read, the loading words alone; once it is, no reason but the row's,
+      // which may be seen as its words still come in.
       for (const { lines, read } of frames) {
-        const untrue = lines.filter((line) => (read ? line.startsWith('hello-glut cannot start') && line !== row.says : line !== loading));
+        const untrue = lines.filter((line) => (read ? line.startsWith('hello-glut cannot start') && !row.says.startsWith(line) : line !== loading));
         assert.deepEqual(untrue, [], `${read ? 'once' : 'before'} the script was read`);
       }
       await tab.close();
