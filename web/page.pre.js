@@ -5,6 +5,7 @@
 const canvas = document.getElementById('canvas');
 const statusLine = document.getElementById('status');
 const quit = document.getElementById('quit');
+const main = document.querySelector('main');
 Module['canvas'] = canvas;
 
 // The line after this script says that a policy blocked it, which is true only where it never
@@ -15,7 +16,7 @@ new MutationObserver((_, observer) => {
     blocked.remove();
     observer.disconnect();
   }
-}).observe(document.querySelector('main'), { childList: true });
+}).observe(main, { childList: true });
 
 // A policy that blocks the page's style leaves the page to the browser's own: said, and the view
 // kept small enough for the line and Quit to stay in view on a small screen. A blocked style has
@@ -24,11 +25,13 @@ const styled = document.querySelector('style').sheet !== null;
 const aside = styled ? '' : " This site's Content-Security-Policy blocks the page's style.";
 
 // What the page says, in the status line and as the canvas's name, each written only as it
-// changes: a screen reader hears each change once, not every frame.
+// changes: a screen reader hears each change once, not every frame. The canvas is named after
+// the page's title, the window's once the program has made it.
 let drawing = false;
 const say = (words, picture) => {
+  const name = `${document.title}: ${picture}`;
   if (statusLine.textContent !== words + aside) statusLine.textContent = words + aside;
-  if (canvas.getAttribute('aria-label') !== `hello glut: ${picture}`) canvas.setAttribute('aria-label', `hello glut: ${picture}`);
+  if (canvas.getAttribute('aria-label') !== name) canvas.setAttribute('aria-label', name);
 };
 // Until the program has its window, the page offers no Quit and nothing to focus (index.html).
 // Each way the program can fail to start says why.
@@ -38,12 +41,15 @@ const cannot = (why, as) => {
   say(`hello-glut cannot start: ${why}`, `nothing drawn, as ${as}`);
 };
 const rising = () => say('Press q to quit.', 'a white arrow rising through a black window');
-// The window is made (glut.js): the canvas takes keys, and the focus with its first frame.
+// The window is made (glut.js), at the size the program asked for: the view takes its shape,
+// the canvas takes keys, and the focus with its second frame.
 Module['onWindow'] = () => {
   drawing = true;
   quit.disabled = false;
   canvas.tabIndex = 0;
-  if (!styled) canvas.style.width = canvas.style.height = `min(${canvas.width}px, 100vw - 16px, 100svh - 15em)`;
+  main.style.setProperty('--width', canvas.width);
+  main.style.setProperty('--height', canvas.height);
+  if (!styled) canvas.style.width = `min(${canvas.width}px, 100vw - 16px, (100svh - 15em) * ${canvas.width / canvas.height})`;
   rising();
 };
 // What the view shows changed: the arrow, or nothing once it has flown out of the top.
@@ -108,10 +114,12 @@ sharp.setAttribute('aria-hidden', 'true');
 let blocks = null; // its 2D context, made only when first needed: making one takes time
 let copying = false;
 function showSharply() {
-  const shown = Math.round(canvas.getBoundingClientRect().width * window.devicePixelRatio);
-  copying = drawing && shown > canvas.width;
-  if (copying && sharp.width !== shown) {
-    sharp.width = sharp.height = shown;
+  const box = canvas.getBoundingClientRect();
+  const [width, height] = [box.width, box.height].map((size) => Math.round(size * window.devicePixelRatio));
+  copying = drawing && width > canvas.width;
+  if (copying && (sharp.width !== width || sharp.height !== height)) {
+    sharp.width = width;
+    sharp.height = height;
   }
   if (copying && !blocks) {
     blocks = sharp.getContext('2d');

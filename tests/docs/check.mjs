@@ -359,7 +359,8 @@ function programFigures() {
     const along = vertices.map((vertex) => vertex[axis]);
     return Math.max(...along) - Math.min(...along);
   };
-  const scale = width / (right - left);
+  // The view is stretched to the window's shape: a unit across is not a unit up.
+  const perUnitAcross = width / (right - left), perUnitUp = height / (up - bottom);
   // Body::update's steps, in single precision as it takes them.
   const fly = (steps, ms) => {
     let position = 0;
@@ -371,10 +372,10 @@ function programFigures() {
   const size = `the window is ${width}×${height} (app/window.h)`;
   const place = `the window is placed at (${x}, ${y}) (app/window.h)`;
   const view = `the view is ${left}…${right} by ${bottom}…${up} (app/view.h)`;
-  const arrow = `the arrow is ${across(0)} by ${across(1)} units (model/ship.cpp), each unit `
-    + `${scale.toFixed(2)} px (app/window.h, app/view.h)`;
-  const pace = `the ship rises ${speed} units/s in a view ${right - left} units across, in a window `
-    + `${width} px wide (model/ship.cpp, app/view.h, app/window.h)`;
+  const arrow = `the arrow is ${across(0)} by ${across(1)} units (model/ship.cpp), a unit `
+    + `${perUnitAcross.toFixed(2)} px across and ${perUnitUp.toFixed(2)} px up (app/window.h, app/view.h)`;
+  const pace = `the ship rises ${speed} units/s in a view ${up - bottom} units tall, in a window `
+    + `${height} px tall (model/ship.cpp, app/view.h, app/window.h)`;
   const gone = `the ship's tail, at y = ${tail}, leaves the view at y = ${up} at ${speed} units/s `
     + '(model/ship.cpp, app/view.h)';
   const held = `the frame-rate row holds frames ${heldMs} ms apart (${heldIn})`;
@@ -393,12 +394,12 @@ function programFigures() {
     top: [up, view],
     viewWidth: [right - left, view],
     viewHeight: [up - bottom, view],
-    arrowWidth: [across(0) * scale, arrow, 'rounded'],
-    arrowLength: [across(1) * scale, arrow, 'rounded'],
+    arrowWidth: [across(0) * perUnitAcross, arrow, 'rounded'],
+    arrowLength: [across(1) * perUnitUp, arrow, 'rounded'],
     speed: [speed, `the ship's speed is ${speed} units/s (model/ship.cpp)`],
     afterOneStep: (ms) => fly(1, ms),
     afterSteps: fly,
-    pixelsPerSecond: [speed * scale, pace, 'rounded'],
+    pixelsPerSecond: [speed * perUnitUp, pace, 'rounded'],
     goneAfter: [(up - tail) / speed, gone, 'rounded'],
     heldMs: [heldMs, held],
     heldRate: [1000 / heldMs, held, 'rounded'],
@@ -460,6 +461,9 @@ function otherFigures() {
 const N = String.raw`(\d+(?:\.\d+)?)`, signed = String.raw`(-?\d+(?:\.\d+)?)`;
 const statements = [
   [String.raw`"(hello(?:\s|-|_)?glut)"`, 'title'],
+  // The browser's page, and a name made of the title: "hello glut: ...".
+  [String.raw`(?<=<title>|<h1>|")(hello(?:\s|-|_)?glut)(?=</|:)`, 'title'],
+  [String.raw`<canvas [^>]*width="${N}" height="${N}"`, 'width', 'height'],
   [String.raw`${N}(?:×|x| by )${N}(?= pixels| canvas| capture| window| at \()`, 'width', 'height'],
   [String.raw`(?<=window,? (?:is )?)${N}(?:×| by )${N}`, 'width', 'height'],
   [String.raw`(?:(?:placed|framed|pixels|the frame|\d) at|position) \(${N}, ${N}\)`, 'x', 'y'],
@@ -525,10 +529,11 @@ function checkFigures() {
     }
   };
   // The pages and the shipped files that describe the program: the manual page, the desktop entry
-  // and the metadata, the package's description and its test's, and the Windows zip's read-me; of
-  // the changelog, what is not yet released, as the releases had the figures of their day.
+  // and the metadata, the package's description and its test's, the Windows zip's read-me, the
+  // browser's page and the benchmark's bare one; of the changelog, what is not yet released, as
+  // the releases had the figures of their day.
   const files = pages.concat(tracked.filter((f) => /^packaging\/.*\.(1\.in|desktop|xml\.in)$/.test(f)),
-    ['debian/control', 'debian/tests/desktop', 'windows/README.txt']);
+    ['debian/control', 'debian/tests/desktop', 'windows/README.txt', 'web/index.html', 'bench/web/index.html']);
   for (const file of files) {
     let text = prose(read(file));
     if (file === 'CHANGELOG.md') text = text.replace(/(?<=^## \[Unreleased\][\s\S]*?)^## [\s\S]*/m, '');

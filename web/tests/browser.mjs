@@ -8,7 +8,7 @@ import { PNG } from 'pngjs';
 import { linearRegression } from 'simple-statistics';
 import { serve as serveFolder } from '../serve.mjs';
 import * as drivers from './engines.mjs';
-import { arrowPx, centreX, pixelsPerSecond } from './expected.mjs';
+import { arrowPx, centreX, pixelsPerSecond, title, window } from './expected.mjs';
 
 export { engines } from './engines.mjs';
 
@@ -20,13 +20,16 @@ export function launch(engine, server, options = {}) {
   return drivers.launch(engine, { ...options, server });
 }
 
+// A desktop browser's viewport, with room around the window at its own size: 800x600 for 400x400.
+export const desktop = { width: window.width + 400, height: window.height + 200 };
+
 // Opens the page. `clockRate` slows its clock (and so the ship, for a test that looks at it
 // longer than its flight); `heldClock` holds that clock at 0 until setClock moves it; `more` is
 // a function, or a script's source, run in the page before its own scripts, for a caller's own
-// counting; `viewport` is a screen to emulate, as puppeteer's setViewport takes it; `server` is
-// the page's, where it is not the browser's.
+// counting; `viewport` is a screen to emulate, as puppeteer's setViewport takes it (a desktop's
+// by default); `server` is the page's, where it is not the browser's.
 export function open(browser, url,
-                     { clockRate = 1, heldClock = false, more = null, viewport = null, server } = {}) {
+                     { clockRate = 1, heldClock = false, more = null, viewport = desktop, server } = {}) {
   return browser.open(url, { probe: { clockRate, heldClock }, more, viewport, server });
 }
 
@@ -58,15 +61,19 @@ export async function slowLink(server, bytesPerSecond) {
   };
 }
 
-// What the page says in its status line, and names its canvas, while the program runs, once
-// the arrow has flown out, and after it ended.
+// What the page says in its status line, and names its canvas, after the window's title, while
+// the program runs, once the arrow has flown out, and after it ended.
 export const says = {
-  running: { status: 'Press q to quit.', name: 'hello glut: a white arrow rising through a black window' },
+  running: { status: 'Press q to quit.', name: `${title}: a white arrow rising through a black window` },
   flownOut: { status: 'The arrow has flown out of view. Press q to quit.',
-              name: 'hello glut: an empty black window, the arrow flown out of its top' },
+              name: `${title}: an empty black window, the arrow flown out of its top` },
   ended: { status: 'hello-glut ended with status 0. Reload the page to start it again.',
-           name: 'hello glut: nothing drawn, as the program ended. Reload the page to start it again.' },
+           name: `${title}: nothing drawn, as the program ended. Reload the page to start it again.` },
 };
+
+// Whether a box of the page, [left, top, right, bottom], is of the window's shape, to a pixel.
+export const ofWindowShape = ([left, top, right, bottom]) =>
+  Math.abs((right - left) - (bottom - top) * (window.width / window.height)) <= 1;
 
 // What the page says now, as `says` has it.
 export const saying = (tab) => tab.evaluate(() => ({

@@ -15,19 +15,25 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import * as web from './browser.mjs';
 import { cannotTurnOff } from './engines.mjs';
+import { title } from './expected.mjs';
 
 const engine = process.argv[3] ?? 'chromium';
+const page = readFileSync(join(process.argv[2], 'index.html'), 'utf8');
 const ownPolicy = readFileSync(join(process.argv[2], 'index.html.csp'), 'utf8').trim();
 // A policy left from another build: its hashes are of another script, or another style.
 const hashOf = (directive) => new RegExp(`${directive} ('sha256-[^']+')`).exec(ownPolicy)[1];
 const otherHash = `'sha256-${'A'.repeat(43)}='`;
 const fromAnotherBuild = (directive) => ownPolicy.replace(hashOf(directive), otherHash);
 
-const notStarted = 'hello glut: nothing drawn, as the program has not started';
-const cannot = (why, as) => ({ status: `hello-glut cannot start: ${why}`, name: `hello glut: nothing drawn, as ${as}` });
+// The canvas is named after the page's title: the page's own until the program names its window.
+const pageTitle = /<title>([^<]*)<\/title>/.exec(page)[1];
+const notStarted = `${pageTitle}: nothing drawn, as the program has not started`;
+const cannot = (why, as, named = pageTitle) =>
+  ({ status: `hello-glut cannot start: ${why}`, name: `${named}: nothing drawn, as ${as}` });
 const scriptBlocked = { status: "hello-glut cannot start: this site's Content-Security-Policy blocks the page's script.",
                         name: notStarted };
-const webglOff = cannot('it needs WebGL, which this browser has turned off.', 'WebGL is turned off');
+// Without WebGL, the program has named its window as it asked for a context, and got none.
+const webglOff = cannot('it needs WebGL, which this browser has turned off.', 'WebGL is turned off', title);
 const rows = [
   { name: 'with scripts off', launch: { scripts: false }, shows: 'noscript p',
     says: { status: 'hello-glut cannot start: it needs JavaScript, which this browser has turned off.', name: notStarted } },
@@ -48,15 +54,15 @@ const rows = [
   // the page says what is true either way.
   { name: 'with WebGL turned off', launch: { webgl: false },
     says: { chromium: webglOff, firefox: webglOff,
-            webkit: cannot('it needs WebGL, which this browser does not offer here.', 'the browser offers no WebGL') }[engine] },
+            webkit: cannot('it needs WebGL, which this browser does not offer here.', 'the browser offers no WebGL', title) }[engine] },
   // Chromium without its GPU and its software stand-in, Firefox without a display: each says it
   // could not make a context.
   { name: 'where WebGL cannot be had', launch: { gpu: false },
-    says: cannot('it needs WebGL, which this browser could not set up here.', 'WebGL could not be set up') },
+    says: cannot('it needs WebGL, which this browser could not set up here.', 'WebGL could not be set up', title) },
   { name: 'under its policy from another build, which blocks only its style', policy: fromAnotherBuild('style-src'),
     refused: true, seen: true, runs: true,
     says: { status: "Press q to quit. This site's Content-Security-Policy blocks the page's style.",
-            name: 'hello glut: a white arrow rising through a black window' } },
+            name: web.says.running.name } },
 ];
 const screens = [{ width: 320, height: 480 }, { width: 640, height: 360 }];
 
@@ -164,7 +170,7 @@ function watchLoading(shown, length) {
 }
 
 const loading = 'hello-glut is loading.';
-const scriptLength = /<main>[\s\S]*<script>([\s\S]*?)<\/script>/.exec(readFileSync(join(process.argv[2], 'index.html'), 'utf8'))[1].length;
+const scriptLength = /<main>[\s\S]*<script>([\s\S]*?)<\/script>/.exec(page)[1].length;
 const slowRows = [
   { name: 'under its own policy it says no reason, and runs', policy: null, says: web.says.running.status },
   { name: 'under its policy from another build it says the policy blocks its script only once it is read',
@@ -182,9 +188,10 @@ for (const row of slowRows) {
       const frames = await tab.evaluate(() => window.__loading);
       console.log(`${engine}, slow link, ${row.name}: ${frames.map(({ lines, read }) => `${read ? 'read' : 'reading'}: "${lines.join('" "')}"`).join('; ')}`);
       assert.ok(frames.some(({ read }) => !read), 'no frame was shown before the script was read');
-      // Before the script is read, the loading words alone; once it is, no reason but the row's.
+      // Before the script is read, the loading words alone; once it is, no reason but the row's,
+      // which may be seen as its words still come in.
       for (const { lines, read } of frames) {
-        const untrue = lines.filter((line) => (read ? line.startsWith('hello-glut cannot start') && line !== row.says : line !== loading));
+        const untrue = lines.filter((line) => (read ? line.startsWith('hello-glut cannot start') && !row.says.startsWith(line) : line !== loading));
         assert.deepEqual(untrue, [], `${read ? 'once' : 'before'} the script was read`);
       }
       await tab.close();

@@ -11,6 +11,7 @@ import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync, readlinkSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { setTimeout as sleep } from 'node:timers/promises';
+import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import webdriver from 'selenium-webdriver';
 import input from 'selenium-webdriver/lib/input.js';
@@ -43,20 +44,27 @@ function find(variable, names, places = []) {
 const libexec = (file) =>
   ['x86_64-linux-gnu', 'aarch64-linux-gnu'].map((triplet) => `/usr/lib/${triplet}/webkit2gtk-4.1/${file}`);
 
-// An Xvfb on a display number that was free, as the native tests start theirs. Without -noreset
-// it resets as a short-lived client leaves, and drops a browser's connection still being set up.
+// An X server of its own, started as the native tests start theirs, by scripts/xvfb, which says
+// "N PID" once display :N is answered by it, and ends it as it is itself ended.
 const screen = { width: 1280, height: 1024 };
 async function startXvfb() {
-  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${screen.width}x${screen.height}x24`,
-                                '-nolisten', 'tcp', '-noreset'],
-                       { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
-  let said = '';
-  server.stderr.on('data', (data) => (said += data));
+  const xvfb = spawn(fileURLToPath(new URL('../../scripts/xvfb', import.meta.url)),
+                     [`${screen.width}x${screen.height}x24`], { stdio: ['ignore', 'pipe', 'pipe'] });
+  let said = '', out = '';
+  xvfb.stderr.on('data', (data) => (said += data));
+  const ended = new Promise((done) => xvfb.once('exit', done));
   const number = await new Promise((resolve, reject) => {
-    server.stdio[3].once('data', (data) => resolve(String(data).trim()));
-    server.once('exit', () => reject(new Error(`Xvfb did not start: ${said}`)));
+    xvfb.stdout.on('data', (data) => {
+      out += data;
+      const line = /^(\d+) \d+\n/.exec(out);
+      if (line) resolve(line[1]);
+    });
+    ended.then((code) => reject(new Error(`scripts/xvfb started no display (${code}): ${said}`)));
   });
-  return { display: `:${number}`, close: () => server.kill() };
+  return { display: `:${number}`, close: async () => {
+    xvfb.kill();
+    await ended;
+  } };
 }
 
 // The TCP port a process listens on, read from /proc: the driver picks a free one itself.
@@ -293,7 +301,7 @@ class PuppeteerBrowser {
 
   async close() {
     await this.browser.close();
-    this.x?.close();
+    await this.x?.close();
   }
 }
 
@@ -405,7 +413,7 @@ class WebDriverBrowser {
       return new WebDriverBrowser({ x, driver, session, webgl, scripts, scale, server });
     } catch (error) {
       driver.kill();
-      x.close();
+      await x.close();
       throw error;
     }
   }
@@ -450,10 +458,13 @@ class WebDriverBrowser {
   // Sizes the window so that the page's viewport is `width` x `height`: the window's frame and
   // bars are what it has beyond the viewport it gives.
   async fit({ width, height }) {
+    const inner = () => this.session.executeScript('return [innerWidth, innerHeight]');
+    let [innerWidth, innerHeight] = await inner();
+    if (innerWidth === width && innerHeight === height) return;
     let outer = { width, height };
     for (let tries = 0; tries < 3; tries++) {
       await this.resize(outer);
-      const [innerWidth, innerHeight] = await this.session.executeScript('return [innerWidth, innerHeight]');
+      [innerWidth, innerHeight] = await inner();
       if (innerWidth === width && innerHeight === height) return;
       outer = { width: outer.width + width - innerWidth, height: outer.height + height - innerHeight };
       if (outer.width <= 0 || outer.height <= 0) {
@@ -494,7 +505,7 @@ class WebDriverBrowser {
     await new Promise((closed) => (this.holding ? this.holding.close(closed) : closed()));
     await this.session.quit().catch(() => {});
     this.driver.kill();
-    this.x.close();
+    await this.x.close();
   }
 }
 

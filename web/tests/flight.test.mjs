@@ -191,8 +191,9 @@ test("the browser's own keys work at the window, Ctrl+A selecting the page's tex
   }
   await type(tab, ['Control', 'a']);
   await web.browserFrames(tab, 2);
-  const selected = await tab.evaluate(() => String(window.getSelection()));
-  assert.match(selected, /hello glut[\s\S]*Press q to quit[\s\S]*below the page/, "Ctrl+A selected not the page's text");
+  const [heading, selected] = await tab.evaluate(() => [document.querySelector('h1').textContent, String(window.getSelection())]);
+  const at = [heading, 'Press q to quit', 'below the page'].map((text) => selected.indexOf(text));
+  assert.ok(at.every((from, i) => from >= 0 && from > (at[i - 1] ?? -1)), `Ctrl+A selected not the page's text: ${selected}`);
   assert.equal(await status(tab), web.says.running.status);
 
   // Elsewhere than at the window the same key scrolls, as the page's own: so the test sees a scroll.

@@ -38,13 +38,13 @@ function unbroken(image, arrow) {
 const doubled = `${Math.round(arrowPx.width) * 2}x${Math.round(arrowPx.length) * 2}`; // each pixel a block
 test(`at device pixel ratio 2 the arrow is drawn in sharp white blocks, ${doubled} device pixels, centred and upright`, async () => {
   const tab = await web.open(browser, server.url,
-                             { viewport: { width: 800, height: 600, deviceScaleFactor: 2 }, clockRate: slowed });
+                             { viewport: { ...web.desktop, deviceScaleFactor: 2 }, clockRate: slowed });
   await web.frames(tab, 2);
   const { image } = await web.capture(tab);
   const arrow = web.arrowIn(image, 2);
   console.log(`${engine}, ratio 2: canvas ${image.width}x${image.height} device px, arrow ` +
               `${arrow.width}x${arrow.height}`);
-  assert.equal(image.width, window.width * 2);
+  assert.deepEqual([image.width, image.height], [window.width * 2, window.height * 2]);
   assert.deepEqual(arrow.faults, []);
   const greys = new Set();
   for (let i = 0; i < image.pixels.length; i += 4) {
@@ -69,7 +69,7 @@ for (const deviceScaleFactor of [1, 2]) {
     console.log(`${engine}, 360x640 at ratio ${deviceScaleFactor}: canvas ${width}x${height} at ` +
                 `${left},${top}`);
     assert.ok(left >= 0 && top >= 0 && right <= 360 && bottom <= 640, `canvas at ${fit.box}`);
-    assert.equal(width, height, 'the view is not square');
+    assert.ok(web.ofWindowShape(fit.box), `the view, ${width}x${height}, is not of the window's shape`);
     assert.ok(fit.scrollWidth <= fit.innerWidth, `scrolls sideways: ${fit.scrollWidth} px wide`);
 
     let previous = null;
@@ -92,7 +92,7 @@ for (const deviceScaleFactor of [1, 2]) {
 for (const [name, viewport] of [['a 400x500 window', { width: 400, height: 500 }],
                                 ['a 320x480 phone', { width: 320, height: 480, isMobile: true, hasTouch: true }],
                                 ['a 640x360 phone held sideways', { width: 640, height: 360, isMobile: true, hasTouch: true }]]) {
-  test(`in ${name} the whole square view, the hint and the quit control are in view at once, without scrolling`, async () => {
+  test(`in ${name} the whole view, of the window's shape, the hint and the quit control are in view at once, without scrolling`, async () => {
     const tab = await web.open(browser, server.url, { viewport });
     const seen = await tab.evaluate(() => ({
       boxes: Object.fromEntries(['canvas', '#status', '#quit'].map((selector) => {
@@ -108,8 +108,7 @@ for (const [name, viewport] of [['a 400x500 window', { width: 400, height: 500 }
       assert.ok(left >= 0 && top >= 0 && right <= viewport.width && bottom <= viewport.height,
                 `${selector} at ${left},${top}-${right},${bottom}`);
     }
-    const [left, top, right, bottom] = seen.boxes.canvas;
-    assert.equal(right - left, bottom - top, 'the view is not square');
+    assert.ok(web.ofWindowShape(seen.boxes.canvas), `the view, ${seen.boxes.canvas}, is not of the window's shape`);
     assert.ok(seen.page[0] <= seen.view[0] && seen.page[1] <= seen.view[1], `the page scrolls: ${seen.page}`);
     await tab.close();
   });
