@@ -10,7 +10,6 @@
 //   instructions_bench [rounds] [frames] [frames before the count]
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -138,12 +137,8 @@ int main(int argc, char** argv) {
     const int frames = argc > 2 ? std::stoi(argv[2]) : 200;
     const int before = argc > 3 ? std::stoi(argv[3]) : 20;
     const xcheck::VirtualDisplay display;
-    // A folder of this run's own: another run's callgrind may be writing beside it.
-    std::string made = std::filesystem::temp_directory_path() / "hello-glut-instructions-XXXXXX";
-    if (mkdtemp(made.data()) == nullptr) {
-        throw std::runtime_error("no folder for callgrind's output in " + made);
-    }
-    const std::filesystem::path folder = made;
+    // Of this run's own: another run's callgrind may be writing beside it.
+    const std::filesystem::path folder = xcheck::makePrivateDirectory("hello-glut-instructions");
 
     const std::string programs[kPrograms] = {HELLO_GLUT, FIXED_FRAME, BARE_LOOP};
     std::vector<Parts> runs[kPrograms];

@@ -16,14 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string makePrivateDirectory(const std::string& stem) {
-    std::string pattern = std::filesystem::temp_directory_path() / (stem + "-XXXXXX");
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a folder for " + stem);
-    }
-    return pattern;
-}
-
 // The folder of the X sockets, as X servers make it: anyone's to use, and each socket its owner's.
 // Weston binds its socket there without making it first.
 void makeX11SocketFolder() {

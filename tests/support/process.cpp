@@ -30,18 +30,18 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
     return pointers;
 }
 
-std::string makeTemporaryDirectory() {
-    std::string pattern = std::filesystem::temp_directory_path() / "hello-glut-test-XXXXXX";
+} // namespace
+
+std::string makePrivateDirectory(const std::string& stem) {
+    std::string pattern = std::filesystem::temp_directory_path() / (stem + "-XXXXXX");
     if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::system_error(errno, std::generic_category(), "mkdtemp");
+        throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
     }
     return pattern;
 }
 
-} // namespace
-
 Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& environment)
-    : directory_(makeTemporaryDirectory()) {
+    : directory_(makePrivateDirectory("hello-glut-test")) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const auto out = directory_ + "/stdout";

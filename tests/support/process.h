@@ -16,6 +16,9 @@ using Clock = std::chrono::steady_clock;
 // emulated program on a busy machine is slow, and still right.
 constexpr std::chrono::seconds kPatience{20};
 
+// A new folder under the temporary one, STEM-XXXXXX, that only this user may enter.
+std::string makePrivateDirectory(const std::string& stem);
+
 // A child process whose standard output and error go to files of its own. Killed if still
 // running when it goes out of scope.
 class Process {
