@@ -9,7 +9,9 @@ const main = document.querySelector('main');
 Module['canvas'] = canvas;
 
 // The line after this script says that a policy blocked it, which is true only where it never
-// runs: here it is taken out as it is read, before anything can show it.
+// runs: the page's style hides it once this has run, and it is taken out as it is read, which
+// WebKit may tell the observer only after a frame has shown it.
+main.classList.add('ran');
 new MutationObserver((_, observer) => {
   const blocked = document.getElementById('blocked');
   if (blocked) {

@@ -337,6 +337,12 @@ class WebDriverTab extends Tab {
   // WebDriver takes the whole view, from which `box` is to be cut (WebKit's screenshot of a
   // WebGL canvas alone is black).
   async shoot(box) {
+    // WebKit's screenshot is of what it last painted, which a busy machine may leave a frame behind
+    // the page: so after two frames of its own, uncounted, which even a page without scripts runs.
+    await this.evaluate(() => new Promise((painted) => {
+      const frame = window.__work?.realFrame ?? window.requestAnimationFrame.bind(window);
+      frame(() => frame(painted));
+    }));
     const png = Buffer.from(await this.session.takeScreenshot(), 'base64');
     const { x, y, width, height, ratio } = box;
     const offset = this.frame ?? { x: 0, y: 0 };
