@@ -337,13 +337,25 @@ class WebDriverTab extends Tab {
   // WebDriver takes the whole view, from which `box` is to be cut (WebKit's screenshot of a
   // WebGL canvas alone is black).
   async shoot(box) {
-    // WebKit's screenshot is of what it last painted, which a busy machine may leave a frame behind
-    // the page: so after two frames of its own, uncounted, which even a page without scripts runs.
-    await this.evaluate(() => new Promise((painted) => {
-      const frame = window.__work?.realFrame ?? window.requestAnimationFrame.bind(window);
-      frame(() => frame(painted));
-    }));
-    const png = Buffer.from(await this.session.takeScreenshot(), 'base64');
+    // WebKit's screenshot is of what it last painted, which a busy machine may leave behind the
+    // page: so taken after two frames of its own, uncounted; or where the page has no scripts,
+    // and WebKit may run no frame, once two screenshots in a row agree.
+    const screenshot = async () => Buffer.from(await this.session.takeScreenshot(), 'base64');
+    let png;
+    if (this.browser.scripts) {
+      await this.evaluate(() => new Promise((painted) => {
+        const frame = window.__work?.realFrame ?? window.requestAnimationFrame.bind(window);
+        frame(() => frame(painted));
+      }));
+      png = await screenshot();
+    } else {
+      let previous;
+      png = await screenshot();
+      do {
+        previous = png;
+        png = await screenshot();
+      } while (!png.equals(previous));
+    }
     const { x, y, width, height, ratio } = box;
     const offset = this.frame ?? { x: 0, y: 0 };
     return { png, crop: { x: Math.round((x + offset.x) * ratio), y: Math.round((y + offset.y) * ratio),

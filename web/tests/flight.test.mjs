@@ -179,7 +179,8 @@ function taller() {
 }
 
 test("the browser's own keys work at the window, Ctrl+A selecting the page's text, and the program still gets its keys; only the plain keys that would scroll the page do not, typed at the window", async () => {
-  const tab = await web.open(browser, server.url, { more: taller });
+  // On the page's clock held at the start: however long the keys take, the ship stays in view.
+  const tab = await web.open(browser, server.url, { more: taller, heldClock: true });
   await web.untilSaid(tab, web.says.running);
   await web.frames(tab, 2);
   assert.equal(await tab.evaluate(() => document.activeElement.id), 'canvas');
