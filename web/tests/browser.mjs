@@ -88,8 +88,16 @@ export const outOfView = (tab, selectors) => tab.evaluate((css) => css.filter((s
 }), selectors);
 
 // Waits until the page's status line says what `said` does.
-export const untilSaid = (tab, said) =>
-  tab.waitFor((words) => document.querySelector('#status').textContent === words, said.status);
+export async function untilSaid(tab, said) {
+  try {
+    await tab.waitFor((words) => document.querySelector('#status').textContent === words, said.status);
+  } catch (error) {
+    // What the page said in its place, and on its console, tells a slow page from a stuck one.
+    const [status, console] = await tab.evaluate(() => [document.querySelector('#status').textContent,
+                                                        window.__work?.said ?? []]).catch(() => ['?', []]);
+    throw new Error(`${error.message}; the page says "${status}", and on its console: ${console.join('; ') || 'nothing'}`);
+  }
+}
 
 // Waits until the page has drawn `count` frames more than it had at `since` (a work() of it).
 export const frames = (tab, count, since = { frames: 0 }) =>
