@@ -488,7 +488,7 @@ const statements = [
   [String.raw`!\[The window, ${N} s after it shows\]`, 'pictureShot'],
   [String.raw`at ${N} minutes, and a whole run must stay within half of that, ${N} minutes, on a`
     + String.raw` machine of ${N} busy cores`, '-', 'half', 'busyCores'],
-  [String.raw`It takes ${N} minutes there now, and ${N} on ${N} cores`, 'busyMinutes', 'wideMinutes', 'wideCores'],
+  [String.raw`It took ${N} minutes there, and ${N} on ${N} cores`, 'busyMinutes', 'wideMinutes', 'wideCores'],
   [String.raw`${N} s \(\`xcheck::kPatience\`\)`, 'patience'],
   [String.raw`runs the sanitizer build's tests ${N} times on ${N} cores beside ${N} busy loops`,
     'stressRounds', 'stressCores', 'stressLoops'],
