@@ -103,13 +103,6 @@ export async function untilSaid(tab, said) {
 export const frames = (tab, count, since = { frames: 0 }) =>
   tab.waitFor(([n, from]) => window.__work.frames >= from + n, [count, since.frames]);
 
-// Waits until the page's clock has gone `ms` on from now, and a frame has been drawn after.
-export async function pageTime(tab, ms) {
-  const since = await tab.evaluate(() => performance.now());
-  await tab.waitFor(([from, n]) => performance.now() >= from + n, [since, ms]);
-  await frames(tab, 2, await work(tab));
-}
-
 // Sets a held clock (see open) to `ms`, and waits until a frame has been drawn at that time. The
 // frames are counted as the clock moves: one begun between a count and the move drew the old time.
 export async function setClock(tab, ms) {

@@ -67,12 +67,9 @@ test(`the ${arrowSize} arrow rises at ${speed} on the page's clock, is gone as i
 });
 
 test('the arrow is drawn in white lines on black', async () => {
-  const tab = await web.open(browser, server.url);
-  let image;
-  for (let tries = 0; tries < 100; tries++) {
-    ({ image } = await web.capture(tab));
-    if (web.litRegion(image).count > 0) break;
-  }
+  const tab = await web.open(browser, server.url, { heldClock: true }); // in view, however slow the look
+  await web.setClock(tab, 0);
+  const { image } = await web.capture(tab);
   const { white, others } = web.colours(image);
   const spine = Math.floor(arrowPx.length);
   assert.ok(white >= spine, `${white} white pixels, where the spine alone is ${spine}`);

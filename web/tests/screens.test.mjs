@@ -16,10 +16,9 @@ const press = async (tab, ...keys) => {
   for (const key of keys.reverse()) await tab.keyUp(key);
 };
 
-// The page's clock at a quarter of time's, where a test looks at the ship, not at its speed: in
-// view four times as long, however long this machine takes to look.
-const slowed = 0.25;
-// Between two looks at a rising ship, of the page's clock: the time it takes to rise 10 px.
+// Where a test looks at the ship, not at its speed, the page's clock is held and moved on between
+// looks: the ship is in view however long this machine takes to look. Between two looks, of the
+// page's clock: the time it takes to rise 10 px.
 const lookMs = (10 / pixelsPerSecond) * 1000;
 
 // Every row of the arrow, from its nose down to its tail, has a lit pixel: no line broke up.
@@ -38,8 +37,8 @@ function unbroken(image, arrow) {
 const doubled = `${Math.round(arrowPx.width) * 2}x${Math.round(arrowPx.length) * 2}`; // each pixel a block
 test(`at device pixel ratio 2 the arrow is drawn in sharp white blocks, ${doubled} device pixels, centred and upright`, async () => {
   const tab = await web.open(browser, server.url,
-                             { viewport: { ...web.desktop, deviceScaleFactor: 2 }, clockRate: slowed });
-  await web.frames(tab, 2);
+                             { viewport: { ...web.desktop, deviceScaleFactor: 2 }, heldClock: true });
+  await web.setClock(tab, 0);
   const { image } = await web.capture(tab);
   const arrow = web.arrowIn(image, 2);
   console.log(`${engine}, ratio 2: canvas ${image.width}x${image.height} device px, arrow ` +
@@ -59,7 +58,7 @@ test(`at device pixel ratio 2 the arrow is drawn in sharp white blocks, ${double
 for (const deviceScaleFactor of [1, 2]) {
   test(`on a 360x640 touch screen at ratio ${deviceScaleFactor} the whole view fits, the ship rises unbroken, and a tap on Quit ends it`, async () => {
     const viewport = { width: 360, height: 640, deviceScaleFactor, isMobile: true, hasTouch: true };
-    const tab = await web.open(browser, server.url, { viewport, clockRate: slowed });
+    const tab = await web.open(browser, server.url, { viewport, heldClock: true });
     const fit = await tab.evaluate(() => {
       const box = document.querySelector('canvas').getBoundingClientRect();
       return { box: [box.left, box.top, box.right, box.bottom, box.width, box.height],
@@ -74,7 +73,7 @@ for (const deviceScaleFactor of [1, 2]) {
 
     let previous = null;
     for (let look = 0; look < 3; look++) {
-      await web.pageTime(tab, lookMs);
+      await web.setClock(tab, look * lookMs);
       const { image } = await web.capture(tab);
       const arrow = web.litRegion(image);
       assert.ok(arrow.count > 0, 'the ship is not there');
