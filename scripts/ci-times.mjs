@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What a run of CI cost, as the testing page's table gives it: each lane, each root in it and each
 // step of the root and of its test command, with wall and processor time, from the output of
-// whole runs of .ci/run of one commit (one on 2 busy cores, one on many, say).
+// whole runs of .ci/run of one commit (two side by side, each on 2 busy cores, say).
 //   node scripts/ci-times.mjs NAME=LOG [NAME=LOG...]   each NAME heads its two columns
 import { readFileSync } from 'node:fs';
 

@@ -418,13 +418,13 @@ function otherFigures() {
   const table = text.slice(text.search(/^### What CI costs$/m)).split(/\n(?=#)/)[0];
   const header = table.match(/^\| lane \|.*$/m)?.[0].split('|').slice(1, -1) ?? [];
   const whole = table.match(/^\| the whole run \|.*$/m)?.[0].split('|').slice(1, -1) ?? [];
-  const cores = (cell) => Number(cell?.match(/(\d+) (?:busy )?cores/)?.[1]);
+  const cores = (cell) => Number(cell?.match(/(\d+) busy cores/)?.[1]);
   const seconds = (cell) => Number(cell?.match(/(\d+) s/)?.[1]);
   if (!(cores(header[3]) && cores(header[5]) && seconds(whole[3]) && seconds(whole[5]))) {
-    problems.push(`${page}: its table of what CI costs has no columns of N cores' wall time, or no row of the whole run`);
+    problems.push(`${page}: its table of what CI costs has no two columns of N busy cores' wall time, or no row of the whole run`);
   }
   const run = (column) => `a whole CI run takes ${seconds(whole[column])} s on ${cores(header[column])} `
-    + `${column === 3 ? 'busy ' : ''}cores (${page}, what CI costs)`;
+    + `busy cores (${page}, what CI costs)`;
   const constant = (file, pattern) => figure(file, pattern)[0];
   const patience = constant('tests/support/process.h', String.raw`kPatience\{N\}`);
   const byDefault = (command, file) => (what, pattern) => {
@@ -440,8 +440,8 @@ function otherFigures() {
   return {
     busyCores: [cores(header[3]), run(3)],
     busyMinutes: [seconds(whole[3]) / 60, run(3), 'rounded'],
-    wideCores: [cores(header[5]), run(5)],
-    wideMinutes: [seconds(whole[5]) / 60, run(5), 'rounded'],
+    otherBusyCores: [cores(header[5]), run(5)],
+    otherBusyMinutes: [seconds(whole[5]) / 60, run(5), 'rounded'],
     half: (limit) => [limit / 2, `half of ${limit} is ${limit / 2}`],
     stressCores: [stressCores, stress],
     stressLoops: [stressLoops, stress],
@@ -488,7 +488,8 @@ const statements = [
   [String.raw`!\[The window, ${N} s after it shows\]`, 'pictureShot'],
   [String.raw`at ${N} minutes, and a whole run must stay within half of that, ${N} minutes, on a`
     + String.raw` machine of ${N} busy cores`, '-', 'half', 'busyCores'],
-  [String.raw`It took ${N} minutes there, and ${N} on ${N} cores`, 'busyMinutes', 'wideMinutes', 'wideCores'],
+  [String.raw`Two runs side by side there, each on ${N} cores, took ${N} and ${N} minutes`,
+    'otherBusyCores', 'busyMinutes', 'otherBusyMinutes'],
   [String.raw`${N} s \(\`xcheck::kPatience\`\)`, 'patience'],
   [String.raw`runs the sanitizer build's tests ${N} times on ${N} cores beside ${N} busy loops`,
     'stressRounds', 'stressCores', 'stressLoops'],
