@@ -91,7 +91,7 @@ TEST_P(OnADesktop, ShowsTheShipRisingAndEndsAsTheUserAsks) {
     } else {
         xcheck::pressKeys(x(), window, {"q"});
     }
-    EXPECT_EQ(program->waitForExit(xcheck::kPatience), 0);
+    EXPECT_EQ(program->waitForExit(xcheck::kPatience), 0) << "on " << where();
 
     if (GetParam().kind == Kind::Wayland) {
         EXPECT_TRUE(dynamic_cast<xcheck::WaylandDesktop&>(*desktop).stop())
