@@ -2,6 +2,7 @@
 // The real program on the desktops its users have: under a window manager, and on a Wayland
 // compositor through XWayland. Each case starts its own.
 #include <iostream>
+#include <thread>
 
 // gtest before Xlib, whose None macro it would trip over
 #include "hello_glut.h"
@@ -25,9 +26,24 @@ struct FriendlyDesktop {
 const FriendlyDesktop kDesktops[] = {
     {"UnderAWindowManager", Kind::WindowManager, "drawing,x-placement",
      "under openbox: framed at {place}, titled, rising, closed by the window manager"},
-    {"OnWaylandThroughXWayland", Kind::Wayland, "drawing,keys-on-xwayland",
+    {"OnWaylandThroughXWayland", Kind::Wayland, "drawing",
      "on Weston through XWayland: rising, other keys leave it running, q ends it"},
 };
+
+// How many of `wanted` key presses the window was sent, as the test's own connection saw them.
+int keyPressesSeen(Display* x, Window window, int wanted) {
+    int seen = 0;
+    for (const auto deadline = xcheck::Clock::now() + xcheck::kPatience;
+         seen < wanted && xcheck::Clock::now() < deadline;) {
+        XEvent event;
+        if (XCheckWindowEvent(x, window, KeyPressMask, &event) != 0) {
+            ++seen;
+        } else {
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+    return seen;
+}
 
 void PrintTo(const FriendlyDesktop& desktop, std::ostream* out) { *out << desktop.name; }
 
@@ -78,10 +94,16 @@ TEST_P(OnADesktop, ShowsTheShipRisingAndEndsAsTheUserAsks) {
               << flight.pixelsPerSecond << " px/s over " << flight.sightings.size()
               << " captures\n";
 
+    // The window's key presses come to the test too, so that a key lost on its way cannot pass for
+    // one the program ignored.
+    XSelectInput(x(), window, KeyPressMask);
+    int pressed = 0;
     for (const auto& keys : std::vector<std::vector<std::string>>{
              {"Shift_L", "q"}, {"Escape"}, {"a"}, {"Return"}, {"Control_L", "q"}}) {
-        xcheck::pressKeys(x(), window, keys);
+        desktop->pressKeys(window, keys);
+        pressed += static_cast<int>(keys.size());
     }
+    EXPECT_EQ(keyPressesSeen(x(), window, pressed), pressed) << "not every key reached the window";
     EXPECT_EQ(xcheck::waitForRedraws(x(), window, 4), 4) << "other keys stopped the frames";
     ASSERT_TRUE(program->running()) << "a key other than q ended it";
 
@@ -89,7 +111,7 @@ TEST_P(OnADesktop, ShowsTheShipRisingAndEndsAsTheUserAsks) {
         // The window manager's own close action, which its close button and task bars take.
         ASSERT_TRUE(xcheck::askWindowManagerToClose(x(), window));
     } else {
-        xcheck::pressKeys(x(), window, {"q"});
+        desktop->pressKeys(window, {"q"});
     }
     EXPECT_EQ(program->waitForExit(xcheck::kPatience), 0) << "on " << where();
 

@@ -101,7 +101,9 @@ WaylandDesktop::WaylandDesktop()
     : runtimeDirectory_(makePrivateDirectory("hello-glut-wayland")),
       log_(runtimeDirectory_ + "/weston.log") {
     makeX11SocketFolder();
-    auto environment = environmentWith("DISPLAY", "");
+    // Its window fills the seat's screen, under the pointer, so the seat's keys go to it; and
+    // nothing moves the pointer or the focus there, which would take the compositor's focus away.
+    auto environment = environmentWith("DISPLAY", seat_.name());
     setIn(environment, "XDG_RUNTIME_DIR=" + runtimeDirectory_);
     unsetIn(environment, "WAYLAND_DISPLAY");
     // Weston stamps every log line with the local time. With no TZ and no /etc/localtime, as in a
@@ -110,9 +112,9 @@ WaylandDesktop::WaylandDesktop()
     // the machine answers. With TZ set, the zone is looked up once, at the first line.
     setIn(environment, "TZ=UTC");
     compositor_ = std::make_unique<Process>(
-        std::vector<std::string>{"weston", "--backend=headless-backend.so", "--use-pixman",
-                                 "--xwayland", "--socket=wayland-hello-glut", "--width=1024",
-                                 "--height=768", "--idle-time=0", "--log=" + log_},
+        std::vector<std::string>{"weston", "--backend=x11-backend.so", "--use-pixman", "--xwayland",
+                                 "--socket=wayland-hello-glut", "--width=1024", "--height=768",
+                                 "--idle-time=0", "--log=" + log_},
         environment);
     // Weston names the display its XWayland will serve once it is listening for X clients.
     const std::string listening = "xserver listening on display :";
@@ -148,6 +150,26 @@ WaylandDesktop::~WaylandDesktop() {
 }
 
 std::string WaylandDesktop::log() const { return compositorLog(); }
+
+void WaylandDesktop::pressKeys(Window window, const std::vector<std::string>& keysyms) {
+    // The compositor focuses a new window on its seat, and its window manager then gives it the X
+    // focus and names it the active window.
+    for (const auto deadline = Clock::now() + kPatience;;) {
+        Window focus = 0;
+        int revertTo = 0;
+        XGetInputFocus(connection_, &focus, &revertTo);
+        if (focus == window &&
+            itemsOf(connection_, DefaultRootWindow(connection_), "_NET_ACTIVE_WINDOW", XA_WINDOW) ==
+                std::vector<unsigned long>{window}) {
+            break;
+        }
+        if (Clock::now() > deadline) {
+            throw std::runtime_error("Weston did not focus the window; " + compositorLog());
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    typeKeys(seat_.connection(), keysyms);
+}
 
 std::string WaylandDesktop::compositorLog() const { return "weston's log:\n" + readFile(log_); }
 

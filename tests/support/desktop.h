@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "process.h"
 #include "xdisplay.h"
@@ -25,6 +26,10 @@ public:
     virtual Display* connection() const = 0;
     // What the desktop's own programs said, for a failure message.
     virtual std::string log() const = 0;
+    // Types the keys to the window, as its user would.
+    virtual void pressKeys(Window window, const std::vector<std::string>& keysyms) {
+        xcheck::pressKeys(connection(), window, keysyms);
+    }
 };
 
 // Openbox managing an Xvfb of its own, with the decorations and placement of a real session.
@@ -47,8 +52,8 @@ private:
     std::string home_;
 };
 
-// Weston's headless back end, on a runtime folder and socket of its own, with XWayland for X
-// programs such as this one.
+// Weston as a window on an Xvfb of its own, whose keyboard is the compositor's seat, on a runtime
+// folder and socket of its own, with XWayland for X programs such as this one.
 class WaylandDesktop : public Desktop {
 public:
     WaylandDesktop();
@@ -61,6 +66,9 @@ public:
     const std::string& name() const override { return name_; }
     Display* connection() const override { return connection_; }
     std::string log() const override;
+    // Weston's window manager takes the focus back from any X client that moves it, so the keys go
+    // the way a user's do: typed on the seat, once the compositor has focused the window.
+    void pressKeys(Window window, const std::vector<std::string>& keysyms) override;
 
     // Stops the compositor, which stops its XWayland; false if either is left running.
     bool stop();
@@ -68,6 +76,7 @@ public:
 private:
     std::string compositorLog() const;
 
+    VirtualDisplay seat_;
     std::string runtimeDirectory_;
     std::string log_;
     std::unique_ptr<Process> compositor_;

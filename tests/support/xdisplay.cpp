@@ -267,7 +267,7 @@ bool requestClose(Display* display, Window window) {
     return true;
 }
 
-void pressKeys(Display* display, Window window, const std::vector<std::string>& keysyms) {
+void typeKeys(Display* display, const std::vector<std::string>& keysyms) {
     std::vector<KeyCode> codes;
     for (const auto& name : keysyms) {
         const KeySym symbol = XStringToKeysym(name.c_str());
@@ -277,7 +277,6 @@ void pressKeys(Display* display, Window window, const std::vector<std::string>& 
         }
         codes.push_back(code);
     }
-    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
     for (const auto code : codes) {
         XTestFakeKeyEvent(display, code, True, CurrentTime);
     }
@@ -285,6 +284,11 @@ void pressKeys(Display* display, Window window, const std::vector<std::string>& 
         XTestFakeKeyEvent(display, *code, False, CurrentTime);
     }
     XSync(display, False);
+}
+
+void pressKeys(Display* display, Window window, const std::vector<std::string>& keysyms) {
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    typeKeys(display, keysyms);
 }
 
 namespace {

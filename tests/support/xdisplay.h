@@ -91,7 +91,10 @@ void sendClientMessage(Display* display, Window destination, long eventMask, Win
 // window does not take that message.
 bool requestClose(Display* display, Window window);
 
-// Presses the keys in order and releases them in reverse, with the window focused.
+// Presses the keys in order and releases them in reverse, wherever the keyboard's focus is.
+void typeKeys(Display* display, const std::vector<std::string>& keysyms);
+
+// Types the keys with the window focused.
 void pressKeys(Display* display, Window window, const std::vector<std::string>& keysyms);
 
 // Waits until the window's contents have been replaced `wanted` times, as the server saw it, and
