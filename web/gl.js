@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The program's OpenGL, drawn with WebGL: the fixed-function calls it makes, and no others, so
 // that a call it starts to make fails the link instead of finding a stand-in. Vertices given
-// between glBegin and glEnd are drawn by WebGL itself, through the two matrix stacks, in the
-// current colour, which is white as nothing here changes it.
+// between glBegin and glEnd are taken through the two matrix stacks here and drawn by WebGL as
+// they come out, in the current colour, which is white as nothing here changes it: the shader has
+// nothing to be given, so the first frame waits on no round trip to the GPU for a uniform.
 mergeInto(LibraryManager.library, {
   $FixedFunction: {
     gl: null,
-    transform: null, // the shader's uniform: projection times model-view
     stacks: null, // GL_MODELVIEW and GL_PROJECTION, each with its current matrix on top
     stack: null, // the one glMatrixMode chose
     mode: -1, // what glBegin began, or -1 outside glBegin and glEnd
@@ -23,8 +23,7 @@ mergeInto(LibraryManager.library, {
       };
       const program = gl.createProgram();
       gl.attachShader(program, shader(gl.VERTEX_SHADER,
-        'attribute vec4 vertex; uniform mat4 transform; ' +
-        'void main() { gl_Position = transform * vertex; }'));
+        'attribute vec4 vertex; void main() { gl_Position = vertex; }'));
       gl.attachShader(program, shader(gl.FRAGMENT_SHADER,
         'precision mediump float; void main() { gl_FragColor = vec4(1.0); }'));
       gl.bindAttribLocation(program, 0, 'vertex');
@@ -32,9 +31,8 @@ mergeInto(LibraryManager.library, {
       gl.useProgram(program);
       gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
       gl.enableVertexAttribArray(0);
-      gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0); // z and w are 0 and 1, as glVertex2f gives
+      gl.vertexAttribPointer(0, 4, gl.FLOAT, false, 0, 0);
       FixedFunction.gl = gl;
-      FixedFunction.transform = gl.getUniformLocation(program, 'transform');
       FixedFunction.stacks = { 0x1700: [FixedFunction.identity()], 0x1701: [FixedFunction.identity()] };
       FixedFunction.stack = FixedFunction.stacks[0x1700];
     },
@@ -54,15 +52,23 @@ mergeInto(LibraryManager.library, {
       return ab;
     },
 
+    // The vertices, x and y with z 0 and w 1 as glVertex2f gives them, times the transform, as
+    // x, y, z and w each.
+    transformed: function(transform, vertices) {
+      const out = new Float32Array(vertices.length * 2);
+      for (let i = 0; i < vertices.length / 2; i++) {
+        const [x, y] = [vertices[2 * i], vertices[2 * i + 1]];
+        for (let row = 0; row < 4; row++) out[4 * i + row] = transform[row] * x + transform[4 + row] * y + transform[12 + row];
+      }
+      return out;
+    },
+
     // Whether the box around the vertices, in the view's coordinates, overlaps the view: where it
     // does not, nothing of what they make is in view.
-    reachesView: function(transform, vertices) {
+    reachesView: function(clip) {
       const box = [Infinity, Infinity, -Infinity, -Infinity];
-      for (let i = 0; i < vertices.length; i += 2) {
-        const [x, y] = [vertices[i], vertices[i + 1]];
-        const w = transform[3] * x + transform[7] * y + transform[15];
-        const viewX = (transform[0] * x + transform[4] * y + transform[12]) / w;
-        const viewY = (transform[1] * x + transform[5] * y + transform[13]) / w;
+      for (let i = 0; i < clip.length; i += 4) {
+        const [viewX, viewY] = [clip[i] / clip[i + 3], clip[i + 1] / clip[i + 3]];
         box[0] = Math.min(box[0], viewX);
         box[1] = Math.min(box[1], viewY);
         box[2] = Math.max(box[2], viewX);
@@ -151,10 +157,10 @@ mergeInto(LibraryManager.library, {
     if (FixedFunction.mode >= 0 && vertices.length > 0) {
       const top = (stack) => stack[stack.length - 1];
       const transform = FixedFunction.product(top(stacks[0x1701]), top(stacks[0x1700]));
-      gl.uniformMatrix4fv(FixedFunction.transform, false, transform);
-      gl.bufferData(gl.ARRAY_BUFFER, new Float32Array(vertices), gl.STREAM_DRAW);
+      const clip = FixedFunction.transformed(transform, vertices);
+      gl.bufferData(gl.ARRAY_BUFFER, clip, gl.STREAM_DRAW);
       gl.drawArrays(FixedFunction.mode, 0, vertices.length / 2);
-      FixedFunction.drawnInView ||= FixedFunction.reachesView(transform, vertices);
+      FixedFunction.drawnInView ||= FixedFunction.reachesView(clip);
     }
     FixedFunction.mode = -1;
     vertices.length = 0;
