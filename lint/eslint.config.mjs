@@ -5,8 +5,12 @@ import js from '@eslint/js';
 import globals from 'globals';
 
 // What Emscripten's runtime gives the code it takes in, and the libraries' own members ($Glut).
-const emscripten = Object.fromEntries(['Module', 'ABORT', 'ExitStatus', 'err', 'getWasmTableEntry',
-  'UTF8ToString', 'Glut', 'FixedFunction'].map((name) => [name, 'readonly']));
+// glutMainLoop replaces quit_, the runtime's way to stop the program.
+const emscripten = {
+  ...Object.fromEntries(['Module', 'ABORT', 'ExitStatus', 'err', 'getWasmTableEntry', 'UTF8ToString',
+    'runtimeKeepalivePush', 'runtimeKeepalivePop', 'Glut', 'FixedFunction'].map((name) => [name, 'readonly'])),
+  quit_: 'writable',
+};
 
 export default [
   js.configs.recommended,

@@ -4,7 +4,7 @@
 // posted, the display callback in each. Only the calls the program makes are here, so that a call
 // it starts to make fails the link instead of finding a stand-in.
 mergeInto(LibraryManager.library, {
-  $Glut__deps: ['$FixedFunction'],
+  $Glut__deps: ['$FixedFunction', '$runtimeKeepalivePush', '$runtimeKeepalivePop'],
   $Glut: {
     start: 0, // performance.now() at glutInit
     displayMode: 0,
@@ -18,15 +18,17 @@ mergeInto(LibraryManager.library, {
     shown: null, // whether the last frame showed anything in the view, as the page was told
     pointer: [0, 0], // where the mouse last was, in the window's pixels
 
-    // Runs a callback of the program's. exit() ends the runtime, tells the page through
-    // Module['onExit'] and throws ExitStatus, which ends the callback here: nothing runs after.
+    // Runs a callback of the program's, in which exit() may end the runtime: it tells the page
+    // through Module['onExit'] and throws ExitStatus, which ends the callback here.
     call: function(callback, ...args) {
       if (ABORT) return;
+      runtimeKeepalivePop();
       try {
         getWasmTableEntry(callback)(...args);
       } catch (thrown) {
         if (!(thrown instanceof ExitStatus)) throw thrown;
       }
+      if (!ABORT) runtimeKeepalivePush();
     },
 
     askFrame: function() {
@@ -167,10 +169,16 @@ mergeInto(LibraryManager.library, {
     return -1;
   },
 
-  // Returns to the browser, which runs the loop from here on; main never goes on.
+  // Returns, and the browser runs the loop from here on: the runtime is kept alive, so main's
+  // return ends nothing, and throws nothing either, as a page's first exception is dear in V8.
+  // exit() from a callback still ends the program, and throws to stop it there (Glut.call).
   glutMainLoop__deps: ['$Glut'],
   glutMainLoop: function() {
+    runtimeKeepalivePush();
+    const stop = quit_;
+    quit_ = (status, thrown) => {
+      if (ABORT) stop(status, thrown);
+    };
     Glut.askFrame();
-    throw 'unwind';
   },
 });

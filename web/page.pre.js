@@ -23,7 +23,8 @@ new MutationObserver((_, observer) => {
 // A policy that blocks the page's style leaves the page to the browser's own: said, and the view
 // kept small enough for the line and Quit to stay in view on a small screen. A blocked style has
 // no sheet, which tells without laying the page out before its first frame.
-const styled = document.querySelector('style').sheet !== null;
+const sheet = document.querySelector('style').sheet;
+const styled = sheet !== null;
 const aside = styled ? '' : " This site's Content-Security-Policy blocks the page's style.";
 
 // What the page says, in the status line and as the canvas's name, each written only as it
@@ -44,14 +45,14 @@ const cannot = (why, as) => {
 };
 const rising = () => say('Press q to quit.', 'a white arrow rising through a black window');
 // The window is made (glut.js), at the size the program asked for: the view takes its shape,
-// the canvas takes keys, and the focus with its second frame.
+// the canvas takes keys, and the focus with its second frame. The shape is a rule added to the
+// page's sheet: an element's own style takes WebKit ten times as long to change.
 Module['onWindow'] = () => {
   drawing = true;
   quit.disabled = false;
   canvas.tabIndex = 0;
-  main.style.setProperty('--width', canvas.width);
-  main.style.setProperty('--height', canvas.height);
-  if (!styled) canvas.style.width = `min(${canvas.width}px, 100vw - 16px, (100svh - 15em) * ${canvas.width / canvas.height})`;
+  if (styled) sheet.insertRule(`main { --width: ${canvas.width}; --height: ${canvas.height}; }`, sheet.cssRules.length);
+  else canvas.style.width = `min(${canvas.width}px, 100vw - 16px, (100svh - 15em) * ${canvas.width / canvas.height})`;
   rising();
 };
 // What the view shows changed: the arrow, or nothing once it has flown out of the top.
