@@ -2,8 +2,8 @@
 // The program's OpenGL, drawn with WebGL: the fixed-function calls it makes, and no others, so
 // that a call it starts to make fails the link instead of finding a stand-in. Vertices given
 // between glBegin and glEnd are taken through the two matrix stacks here and drawn by WebGL as
-// they come out, in the current colour, which is white as nothing here changes it: the shader has
-// nothing to be given, so the first frame waits on no round trip to the GPU for a uniform.
+// they come out, in the current colour, which is white as nothing here changes it: a shader given
+// nothing leaves the GPU less to do before the first frame is seen.
 mergeInto(LibraryManager.library, {
   $FixedFunction: {
     gl: null,
@@ -58,7 +58,9 @@ mergeInto(LibraryManager.library, {
       const out = new Float32Array(vertices.length * 2);
       for (let i = 0; i < vertices.length / 2; i++) {
         const [x, y] = [vertices[2 * i], vertices[2 * i + 1]];
-        for (let row = 0; row < 4; row++) out[4 * i + row] = transform[row] * x + transform[4 + row] * y + transform[12 + row];
+        for (let row = 0; row < 4; row++) {
+          out[4 * i + row] = transform[row] * x + transform[4 + row] * y + transform[12 + row];
+        }
       }
       return out;
     },
