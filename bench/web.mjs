@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The browser build against the limit, in each browser engine, measured in one run: the time
 // from navigation to the first frame with lit pixels, the page's frames against the browser's
-// own animation frames, and the bytes loaded, for the program's page and for a bare WebGL page
-// that only clears and draws one line (bench/web/index.html), taking turns, with the ratios; and
+// own animation frames, and the bytes loaded, for the program's page, for a bare WebGL page
+// that only clears and draws one line (bench/web/index.html), and for the bare page that also
+// compiles and instances the program's WebAssembly and calls none of it, taking turns, with the
+// ratios; and
 // in Chromium, Lighthouse's performance score and the timings it is made of, for each page on a
 // desktop and on a phone: timings of this machine, so figures here and never a test's verdict;
 // it ends saying whether the page met its aims, and fails where it did not.
@@ -10,7 +12,9 @@
 // The engines are chromium, firefox and webkit (default: all three). Each NAME=FOLDER adds
 // another build of the page to the turns, such as one linked without a given option, to show
 // what that option is worth.
-import { readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
@@ -38,11 +42,34 @@ const here = (path) => fileURLToPath(new URL(path, import.meta.url));
 const builds = [
   { name: 'hello-glut', folder: here('../build-web/site') },
   { name: 'bare WebGL', folder: here('web') },
+  { name: 'bare + WebAssembly', folder: mkdtempSync(join(tmpdir(), 'bench-web-')) },
   ...options.filter((option) => !option.startsWith('--')).map((pair) => {
     const [name, folder] = pair.split('=');
     return { name, folder };
   }),
 ];
+
+// What WebAssembly alone costs: the bare page, its script first compiling and instancing the
+// program's own WebAssembly, taken from the program's page, with imports that do nothing. What
+// the program's page takes beyond it goes to the runtime, the program and the page.
+{
+  const page = readFileSync(join(builds[0].folder, 'index.html'), 'utf8');
+  const [, base64] = page.match(/data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)/) ?? [];
+  if (!base64) throw new Error(`bench/web.mjs: no WebAssembly in ${builds[0].folder}/index.html`);
+  const imports = {};
+  for (const { module, name } of WebAssembly.Module.imports(new WebAssembly.Module(Buffer.from(base64, 'base64')))) {
+    (imports[module] ??= {})[name] = 0;
+  }
+  const start = `
+    const text = atob('${base64}'), bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+    const imports = ${JSON.stringify(imports)};
+    for (const module of Object.values(imports)) for (const name in module) module[name] = () => {};
+    new WebAssembly.Instance(new WebAssembly.Module(bytes), imports);`;
+  const bare = readFileSync(join(builds[1].folder, 'index.html'), 'utf8');
+  writeFileSync(join(builds[2].folder, 'index.html'), bare.replace('<script>', `<script>${start}`));
+  process.on('exit', () => rmSync(builds[2].folder, { recursive: true }));
+}
 
 // Runs in the page before its scripts: counts the browser's own animation frames, and notes when
 // a frame first leaves lit pixels in the canvas, read back right after it was drawn.
@@ -151,14 +178,17 @@ for (const engine of engines) {
     cell(show(spread(page.runs.map((run) => run.frameRatio)), 3))).join(''));
   console.log(cell('bytes, raw') + pages.map((page) => cell(String(total(page, 'raw')))).join(''));
   console.log(cell('bytes, gzip') + pages.map((page) => cell(String(total(page, 'gzip')))).join(''));
-  const paired = program.runs.map((run, i) => run.firstLitMs / bare.runs[i].firstLitMs);
-  const ratio = spread(paired);
-  const [low, high] = ratio.interval;
-  if (ratio.median > aims.firstLitOverBare) missed.push(`${engine}: first lit frame ${ratio.median.toFixed(2)}x the bare page's`);
+  for (const page of pages.filter((page) => page !== bare)) {
+    const ratio = spread(page.runs.map((run, i) => run.firstLitMs / bare.runs[i].firstLitMs));
+    const [low, high] = ratio.interval;
+    console.log(`first lit frame of ${page.name} over the bare page, paired by round: median ` +
+                `${ratio.median.toFixed(2)} (95% confidence ${low.toFixed(2)}-${high.toFixed(2)}), middle half ` +
+                `${ratio.quartiles.map((q) => q.toFixed(2)).join('-')}, all ${ratio.min.toFixed(2)}-${ratio.max.toFixed(2)}`);
+    if (page === program && ratio.median > aims.firstLitOverBare) {
+      missed.push(`${engine}: first lit frame ${ratio.median.toFixed(2)}x the bare page's`);
+    }
+  }
   if (total(program, 'gzip') > aims.gzipBytes) missed.push(`${engine}: ${total(program, 'gzip')} bytes in gzip`);
-  console.log('first lit frame of hello-glut over the bare page, paired by round: median ' +
-              `${ratio.median.toFixed(2)} (95% confidence ${low.toFixed(2)}-${high.toFixed(2)}), middle half ` +
-              `${ratio.quartiles.map((q) => q.toFixed(2)).join('-')}, all ${ratio.min.toFixed(2)}-${ratio.max.toFixed(2)}`);
   const timings = ['first-contentful-paint', 'largest-contentful-paint', 'speed-index', 'interactive',
                    'total-blocking-time', 'max-potential-fid', 'cumulative-layout-shift'];
   for (const { formFactor, page, lhr } of lighthouse) {
