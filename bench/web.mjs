@@ -4,10 +4,9 @@
 // own animation frames, and the bytes loaded, for the program's page, for a bare WebGL page
 // that only clears and draws one line (bench/web/index.html), and for the bare page that also
 // compiles and instances the program's WebAssembly and calls none of it, taking turns, with the
-// ratios; and
-// in Chromium, Lighthouse's performance score and the timings it is made of, for each page on a
-// desktop and on a phone: timings of this machine, so figures here and never a test's verdict;
-// it ends saying whether the page met its aims, and fails where it did not.
+// ratios; and in Chromium, Lighthouse's performance score and the timings it is made of, for
+// each page on a desktop and on a phone: timings of this machine, so figures here and never a
+// test's verdict; it ends saying whether the page met its aims, and fails where it did not.
 //   node bench/web.mjs [rounds] [seconds of counting per round] [--engines=a,b] [NAME=FOLDER ...]
 // The engines are chromium, firefox and webkit (default: all three). Each NAME=FOLDER adds
 // another build of the page to the turns, such as one linked without a given option, to show
