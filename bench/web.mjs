@@ -52,6 +52,7 @@ const builds = [
 // program's own WebAssembly, taken from the program's page, with imports that do nothing. What
 // the program's page takes beyond it goes to the runtime, the program and the page.
 {
+  process.on('exit', () => rmSync(builds[2].folder, { recursive: true }));
   const page = readFileSync(join(builds[0].folder, 'index.html'), 'utf8');
   const [, base64] = page.match(/data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)/) ?? [];
   if (!base64) throw new Error(`bench/web.mjs: no WebAssembly in ${builds[0].folder}/index.html`);
@@ -67,7 +68,6 @@ const builds = [
     new WebAssembly.Instance(new WebAssembly.Module(bytes), imports);`;
   const bare = readFileSync(join(builds[1].folder, 'index.html'), 'utf8');
   writeFileSync(join(builds[2].folder, 'index.html'), bare.replace('<script>', `<script>${start}`));
-  process.on('exit', () => rmSync(builds[2].folder, { recursive: true }));
 }
 
 // Runs in the page before its scripts: counts the browser's own animation frames, and notes when
