@@ -15,7 +15,7 @@ const speed = `${pixelsPerSecond.toFixed(1)} px/s`;
 
 test(`the page is titled ${title}, has one black ${size} canvas with the focus, loads in one request and says nothing`, async () => {
   server.served.length = 0;
-  const tab = await web.open(browser, server.url);
+  const tab = await web.open(browser, server.url, { heldClock: true }); // in view, however slow the look
   await web.frames(tab, 2); // the window takes the focus with its second frame
   const seen = await tab.evaluate(() => {
     const canvases = [...document.querySelectorAll('canvas')];
@@ -37,9 +37,8 @@ test(`the page is titled ${title}, has one black ${size} canvas with the focus, 
   assert.deepEqual(seen.window, [window.width, window.height], 'the view has a band beside or under the canvas');
   assert.ok(seen.focused, 'the canvas has no keyboard focus');
 
-  // Black, or the arrow alone.
-  const arrow = web.arrowIn((await web.capture(tab)).image);
-  if (arrow.count > 0) assert.deepEqual(arrow.faults, [], 'more than the arrow is lit');
+  // The arrow alone, at the centre.
+  assert.deepEqual(web.arrowIn((await web.capture(tab)).image).faults, [], 'the view is not the arrow alone');
   assert.deepEqual(server.served.map(({ path, status }) => `${path} ${status}`), ['/ 200']);
   await web.frames(tab, 10); // well into its run: anything said on the way is said
   assert.deepEqual(await tab.problems(server.url), []);
